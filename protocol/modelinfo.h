@@ -1,0 +1,34 @@
+#ifndef MODELINFO_H
+#define MODELINFO_H
+
+#include <QMap>
+#include <QString>
+
+// Geometry and wiring of one LCD panel model that the board can drive.
+struct ModelInfo
+{
+    qint32 width = 0;
+    qint32 height = 0;
+    bool isRGB = false;
+    bool isRotated180 = false;
+    qint32 modelCode = 0;
+
+    // Bytes of one panel line in the upload stream: 1 bit per pixel, or 3 for colour panels.
+    int bytesPerLine() const { return isRGB ? width * 3 / 8 : width / 8; }
+    int bytesPerImage() const { return height * bytesPerLine(); }
+
+    // How many images fit the board's 2048 blocks of 4 KiB, 4 blocks' worth of
+    // bookkeeping per image block.
+    int memorySlots() const
+    {
+        const int blocks = (bytesPerImage() + 4095) / 4096;
+        return 2048 / (4 * blocks);
+    }
+};
+
+// Every panel model the board knows, by the name it reports.
+extern const QMap<QString, ModelInfo> modelCatalog;
+// The eight fill colours: red in bit 0, green in bit 1, blue in bit 2.
+extern const QMap<QString, int> colorCodes;
+
+#endif // MODELINFO_H
