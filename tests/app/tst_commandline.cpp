@@ -1,0 +1,98 @@
+#include <QtTest>
+
+// Runs the real controller executable as a separate process.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void endsAtOnce_data();
+    void endsAtOnce();
+    void batchModeKeepsRunning();
+
+private:
+    QProcessEnvironment environment() const;
+};
+
+QProcessEnvironment TestCommandLine::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
+    env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    return env;
+}
+
+void TestCommandLine::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(QStringLiteral(CONTROLLER_PATH)), CONTROLLER_PATH);
+}
+
+void TestCommandLine::endsAtOnce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QStringList>("expectedOutput");
+
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << true
+                            << QStringList{QStringLiteral("Pelta RovIre Controller"),
+                                           QStringLiteral("--help"), QStringLiteral("--version"),
+                                           QStringLiteral("--batch-mode"),
+                                           QStringLiteral("Run in batch mode")};
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << true
+                        << QStringList{QStringLiteral("--batch-mode")};
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << true
+                               << QStringList{QStringLiteral("Pelta RovIre Controller 0.3")};
+    QTest::newRow("-v") << QStringList{QStringLiteral("-v")} << true
+                        << QStringList{QStringLiteral("Pelta RovIre Controller 0.3")};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--no-such-option")} << false
+                                    << QStringList{QStringLiteral("no-such-option")};
+    QTest::newRow("stray value for the flag")
+            << QStringList{QStringLiteral("--batch-mode=yes")} << false << QStringList();
+}
+
+void TestCommandLine::endsAtOnce()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, succeeds);
+    QFETCH(QStringList, expectedOutput);
+
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(CONTROLLER_PATH), arguments);
+    QVERIFY(process.waitForStarted());
+    // These end the process before any window exists; a window would keep it running.
+    QVERIFY2(process.waitForFinished(30000), "the controller did not end by itself");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode() == 0, succeeds);
+
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput()
+                                                  + process.readAllStandardError());
+    for (const QString &text : expectedOutput)
+        QVERIFY2(output.contains(text), qPrintable(output));
+    QVERIFY(!output.contains(QStringLiteral("Running in batch mode...")));
+}
+
+void TestCommandLine::batchModeKeepsRunning()
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral(CONTROLLER_PATH), {QStringLiteral("--batch-mode")});
+    QVERIFY(process.waitForStarted());
+
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += process.readAllStandardError(),
+                              log.contains("Running in batch mode...")),
+                             30000);
+    // Batch mode runs until it is ended from outside.
+    QVERIFY(!process.waitForFinished(500));
+    QCOMPARE(process.state(), QProcess::Running);
+
+    process.terminate();
+    QVERIFY(process.waitForFinished(10000));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+
+#include "tst_commandline.moc"
