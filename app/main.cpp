@@ -4,6 +4,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDebug>
+#include <QTimer>
+
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -20,13 +23,33 @@ int main(int argc, char *argv[])
                                        QCoreApplication::translate("main", "Run in batch mode"));
     parser.addOption(batchModeOption);
 
+    QCommandLineOption portOption(
+            QStringLiteral("port"),
+            QCoreApplication::translate("main", "Connect to the given serial port at start"),
+            QStringLiteral("port"));
+    parser.addOption(portOption);
+
     parser.process(app);
 
     MainWindow window;
-    if (parser.isSet(batchModeOption))
+    const bool batchMode = parser.isSet(batchModeOption);
+    if (batchMode)
         qDebug() << "Running in batch mode...";
     else
         window.show();
+
+    if (parser.isSet(portOption)) {
+        const QString port = parser.value(portOption);
+        if (batchMode) {
+            if (!window.connectToPort(port, false)) {
+                qCritical() << "Failed to open port" << port;
+                return EXIT_FAILURE;
+            }
+        } else {
+            // Inside the event loop, so that a failure box sits on the shown window.
+            QTimer::singleShot(0, &window, [&window, port] { window.connectToPort(port); });
+        }
+    }
 
     return app.exec();
 }
