@@ -1,0 +1,239 @@
+#include "droparea.h"
+
+#include <QtTest>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(QMimeData *)
+
+class TestDropArea : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startsIdle();
+    void dragEnterAcceptsAnything();
+    void dragLeaveGoesIdle();
+    void drop_data();
+    void drop();
+    void newDragAfterError();
+    void clearRemovesPicture();
+
+private:
+    QString writeImage(const QString &name, const QSize &size, Qt::GlobalColor color);
+    QString writeFile(const QString &name, const QByteArray &content);
+    static void enter(DropArea &area, QMimeData *data);
+    static bool dropOn(DropArea &area, QMimeData *data);
+
+    QTemporaryDir m_dir;
+    QString m_small;
+    QString m_wide;
+    QString m_tall;
+    QString m_textNamedPng;
+    QString m_truncatedPng;
+};
+
+QString TestDropArea::writeImage(const QString &name, const QSize &size, Qt::GlobalColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    const QString path = m_dir.filePath(name);
+    if (!image.save(path))
+        return QString();
+    return path;
+}
+
+QString TestDropArea::writeFile(const QString &name, const QByteArray &content)
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return file.fileName();
+}
+
+void TestDropArea::enter(DropArea &area, QMimeData *data)
+{
+    QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&area, &event);
+}
+
+bool TestDropArea::dropOn(DropArea &area, QMimeData *data)
+{
+    enter(area, data);
+    QDragMoveEvent move(QPoint(6, 6), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&area, &move);
+    QDropEvent event(QPointF(6, 6), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&area, &event);
+    return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+}
+
+void TestDropArea::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_small = writeImage(QStringLiteral("small.png"), QSize(16, 8), Qt::red);
+    m_wide = writeImage(QStringLiteral("wide.bmp"), QSize(40, 10), Qt::green);
+    m_tall = writeImage(QStringLiteral("tall.jpg"), QSize(10, 40), Qt::blue);
+    m_textNamedPng = writeFile(QStringLiteral("notes.png"), "just some text\n");
+    QFile png(m_small);
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    m_truncatedPng = writeFile(QStringLiteral("broken.png"), png.read(40));
+    QVERIFY(!m_small.isEmpty() && !m_wide.isEmpty() && !m_tall.isEmpty());
+    QVERIFY(!m_textNamedPng.isEmpty() && !m_truncatedPng.isEmpty());
+}
+
+void TestDropArea::startsIdle()
+{
+    DropArea area;
+    QVERIFY(area.acceptDrops());
+    QCOMPARE(area.text(), QStringLiteral("<Drop Images Here>"));
+    QCOMPARE(area.backgroundRole(), QPalette::Dark);
+}
+
+void TestDropArea::dragEnterAcceptsAnything()
+{
+    DropArea area;
+    QMimeData data;
+    data.setText(QStringLiteral("not a picture"));
+    QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&area, &event);
+
+    QVERIFY(event.isAccepted());
+    QCOMPARE(event.dropAction(), Qt::CopyAction);
+    QCOMPARE(area.text(), QStringLiteral("<Drop Here>"));
+    QCOMPARE(area.backgroundRole(), QPalette::Highlight);
+}
+
+void TestDropArea::dragLeaveGoesIdle()
+{
+    DropArea area;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_small)});
+    enter(area, &data);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&area, &leave);
+
+    QCOMPARE(area.text(), QStringLiteral("<Drop Images Here>"));
+    QCOMPARE(area.backgroundRole(), QPalette::Dark);
+}
+
+void TestDropArea::drop_data()
+{
+    QTest::addColumn<QVariant>("imageData");
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<QString>("plainText");
+    QTest::addColumn<QSize>("pictureSize"); // invalid: no picture expected
+    QTest::addColumn<QString>("expectedText");
+
+    const QString invalid = QStringLiteral("Invalid image file");
+    const QString unusable = QStringLiteral("Cannot display data");
+    QImage image(30, 20, QImage::Format_ARGB32);
+    image.fill(Qt::yellow);
+    const auto file = [](const QString &path) { return QUrl::fromLocalFile(path).toString(); };
+
+    QTest::newRow("image data") << QVariant(image) << QStringList() << QString() << QSize(30, 20)
+                                << QString();
+    QTest::newRow("pixmap data") << QVariant(QPixmap::fromImage(image)) << QStringList()
+                                 << QString() << QSize(30, 20) << QString();
+    QTest::newRow("one image file") << QVariant() << QStringList{file(m_small)} << QString()
+                                    << QSize(16, 8) << QString();
+    QTest::newRow("three image files, first one used")
+            << QVariant() << QStringList{file(m_wide), file(m_small), file(m_tall)} << QString()
+            << QSize(40, 10) << QString();
+    QTest::newRow("image data wins over a URL")
+            << QVariant(image) << QStringList{file(m_tall)} << QString() << QSize(30, 20)
+            << QString();
+    QTest::newRow("text file named like an image")
+            << QVariant() << QStringList{file(m_textNamedPng)} << QString() << QSize() << invalid;
+    QTest::newRow("truncated image file")
+            << QVariant() << QStringList{file(m_truncatedPng)} << QString() << QSize() << invalid;
+    QTest::newRow("missing file") << QVariant()
+                                  << QStringList{file(m_dir.filePath(QStringLiteral("gone.png")))}
+                                  << QString() << QSize() << invalid;
+    QTest::newRow("web link") << QVariant()
+                              << QStringList{QStringLiteral("https://www.example.com/picture.png")}
+                              << QString() << QSize() << invalid;
+    QTest::newRow("web link before a good file")
+            << QVariant()
+            << QStringList{QStringLiteral("https://www.example.com/a.png"), file(m_small)}
+            << QString() << QSize() << invalid;
+    QTest::newRow("plain text") << QVariant() << QStringList() << QStringLiteral("hello")
+                                << QSize() << unusable;
+    QTest::newRow("nothing at all") << QVariant() << QStringList() << QString() << QSize()
+                                    << unusable;
+}
+
+void TestDropArea::drop()
+{
+    QFETCH(QVariant, imageData);
+    QFETCH(QStringList, urls);
+    QFETCH(QString, plainText);
+    QFETCH(QSize, pictureSize);
+    QFETCH(QString, expectedText);
+
+    QMimeData data;
+    if (imageData.isValid())
+        data.setImageData(imageData);
+    if (!urls.isEmpty()) {
+        QList<QUrl> list;
+        for (const QString &url : urls)
+            list.append(QUrl(url));
+        data.setUrls(list);
+    }
+    if (!plainText.isEmpty())
+        data.setText(plainText);
+
+    DropArea area;
+    QSignalSpy dropped(&area, &DropArea::imageDropped);
+    QVERIFY(dropOn(area, &data));
+
+    QCOMPARE(area.backgroundRole(), QPalette::Dark);
+    if (pictureSize.isValid()) {
+        QCOMPARE(dropped.size(), 1);
+        const QPixmap sent = dropped.first().first().value<QPixmap>();
+        QCOMPARE(sent.size(), pictureSize);
+        QCOMPARE(area.pixmap(Qt::ReturnByValue).size(), pictureSize);
+        QCOMPARE(sent.cacheKey(), area.pixmap(Qt::ReturnByValue).cacheKey());
+        QVERIFY(area.text().isEmpty());
+    } else {
+        QCOMPARE(dropped.size(), 0);
+        QCOMPARE(area.text(), expectedText);
+        QVERIFY(area.pixmap(Qt::ReturnByValue).isNull());
+    }
+}
+
+void TestDropArea::newDragAfterError()
+{
+    DropArea area;
+    QSignalSpy dropped(&area, &DropArea::imageDropped);
+    QMimeData bad;
+    bad.setUrls({QUrl::fromLocalFile(m_textNamedPng)});
+    dropOn(area, &bad);
+    QCOMPARE(area.text(), QStringLiteral("Invalid image file"));
+
+    QMimeData good;
+    good.setUrls({QUrl::fromLocalFile(m_tall)});
+    enter(area, &good);
+    QCOMPARE(area.text(), QStringLiteral("<Drop Here>"));
+    QVERIFY(dropOn(area, &good));
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(area.pixmap(Qt::ReturnByValue).size(), QSize(10, 40));
+}
+
+void TestDropArea::clearRemovesPicture()
+{
+    DropArea area;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(m_small)});
+    dropOn(area, &data);
+    QVERIFY(!area.pixmap(Qt::ReturnByValue).isNull());
+
+    area.clear();
+    QVERIFY(area.pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(area.text(), QStringLiteral("<Drop Images Here>"));
+    QCOMPARE(area.backgroundRole(), QPalette::Dark);
+}
+
+QTEST_MAIN(TestDropArea)
+
+#include "tst_droparea.moc"
