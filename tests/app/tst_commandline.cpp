@@ -48,6 +48,16 @@ void TestCommandLine::endsAtOnce_data()
                         << QStringList{QStringLiteral("Pelta RovIre Controller 0.3")};
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--no-such-option")} << false
                                     << QStringList{QStringLiteral("no-such-option")};
+    QTest::newRow("--help lists --port")
+            << QStringList{QStringLiteral("--help")} << true
+            << QStringList{QStringLiteral("--port <port>"),
+                           QStringLiteral("Connect to the given serial port at start")};
+    QTest::newRow("--port without a value") << QStringList{QStringLiteral("--port")} << false
+                                           << QStringList{QStringLiteral("port")};
+    QTest::newRow("batch mode, port that cannot be opened")
+            << QStringList{QStringLiteral("--batch-mode"), QStringLiteral("--port"),
+                           QStringLiteral("/dev/no-such-kit")}
+            << false << QStringList{QStringLiteral("Failed to open port")};
     QTest::newRow("stray value for the flag")
             << QStringList{QStringLiteral("--batch-mode=yes")} << false << QStringList();
 }
@@ -71,7 +81,8 @@ void TestCommandLine::endsAtOnce()
                                                   + process.readAllStandardError());
     for (const QString &text : expectedOutput)
         QVERIFY2(output.contains(text), qPrintable(output));
-    QVERIFY(!output.contains(QStringLiteral("Running in batch mode...")));
+    QCOMPARE(output.contains(QStringLiteral("Running in batch mode...")),
+             arguments.contains(QStringLiteral("--batch-mode")));
 }
 
 void TestCommandLine::batchModeKeepsRunning()

@@ -104,6 +104,7 @@ private slots:
     void restoreConfirmation_data();
     void restoreConfirmation();
     void pulledKitDisconnects();
+    void disconnectRightAfterDropsDeliversEverything();
     void aboutShowsProgramVersion();
 
 private:
@@ -113,6 +114,7 @@ private:
         return m_window->findChild<T *>(QLatin1String(name));
     }
     bool connectWindow();
+    void dropImage(const QImage &image);
     QByteArray takeReceived();
     QString stateSnapshot();
 
@@ -448,6 +450,53 @@ void TestMainWindow::droppedPictureReachesPanel()
     // The picture shows for half a second, then the prompt is back.
     QTRY_COMPARE_WITH_TIMEOUT(area->text(), QStringLiteral("<Drop Images Here>"), 5000);
     QVERIFY(area->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void TestMainWindow::dropImage(const QImage &image)
+{
+    QMimeData data;
+    data.setImageData(image);
+    auto *area = child<DropArea>("dropArea");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &drop);
+}
+
+void TestMainWindow::disconnectRightAfterDropsDeliversEverything()
+{
+    // The kit runs in its own process here, so that it reads while the window
+    // waits for its output to drain.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString screenFile = dir.filePath(QStringLiteral("screen.png"));
+    QProcess sim;
+    sim.start(QStringLiteral(SIM_PATH),
+              {QStringLiteral("--model"), QStringLiteral("LPM027M128B"),
+               QStringLiteral("--screenshot"), screenFile});
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(sim.waitForReadyRead(10000));
+    const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY(m_window->connectToPort(port));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("lblModel")->text(), QStringLiteral("LPM027M128B"),
+                              10000);
+
+    // Several uploads queued at once, far more than the port takes in one go.
+    QImage last;
+    for (int i = 1; i <= 8; ++i) {
+        last = QImage(400, 240, QImage::Format_RGB888);
+        last.fill(QColor(i & 1 ? 255 : 0, i & 2 ? 255 : 0, i & 4 ? 255 : 0));
+        for (int x = 0; x < 400; x += 8 * i)
+            last.setPixelColor(x, 0, Qt::white);
+        dropImage(last);
+    }
+    child<QPushButton>("btnDisconnect")->click();
+    QVERIFY(!child<QWidget>("mainControls")->isEnabled());
+
+    QTRY_COMPARE_WITH_TIMEOUT(QImage(screenFile).convertToFormat(QImage::Format_RGB888), last,
+                              10000);
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 void TestMainWindow::restoreConfirmation_data()
