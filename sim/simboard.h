@@ -1,0 +1,135 @@
+#ifndef SIMBOARD_H
+#define SIMBOARD_H
+
+#include "modelinfo.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+// A dev kit board in software: it takes the bytes the controller sends, in
+// pieces split anywhere, carries out the commands and returns the answer lines
+// the board would send back. It does no I/O of its own.
+//
+// What it keeps is what a board keeps: the panel model, the firmware version,
+// the panel's screen, the LED state, the live and default LED currents, the
+// default slide delay, the slide count and the memory slots of the panel.
+//
+// Choices where the board's firmware has its say:
+// - On a monochrome panel, a fill with any colour but black (code 0) lights
+//   every pixel: a pixel there is either lit (white) or not.
+// - "\eD" starts an image upload wherever it comes; the controller always
+//   sends it right after "\ec". The next bytesPerImage() bytes are pixel data.
+// - A slot number outside the panel's slots, a fill code outside 0 to 7 and a
+//   model code that no panel has are well-formed commands that the board
+//   cannot carry out: they change nothing and are counted as ignored.
+// - A slot that was never written shows black when recalled.
+// - Switching the panel model clears the screen and empties every slot, as
+//   the stored images belong to the old panel's format.
+// - Numbers are stored as given, without clamping.
+class SimBoard : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int DefaultCurrent = 20000;
+    static constexpr int DefaultDelay = 150;
+    static constexpr int DefaultSlideCount = 1;
+
+    explicit SimBoard(QObject *parent = nullptr);
+
+    // Takes the next bytes from the controller and returns the board's answer
+    // to them (possibly empty). Commands may be split anywhere between calls.
+    QByteArray feed(const QByteArray &bytes);
+
+    // The panel model: its catalogue name and record. setModelName() replaces
+    // the panel as a "\e!M" command would; an unknown name changes nothing.
+    QString modelName() const { return m_modelName; }
+    ModelInfo model() const { return m_model; }
+    bool setModelName(const QString &name);
+
+    QString firmwareVersion() const { return m_version; }
+    void setFirmwareVersion(const QString &version) { m_version = version; }
+
+    // The panel's screen, width x height of the panel in Format_RGB888; every
+    // channel is 0 or 255 (for a monochrome panel all pixels are black or white).
+    QImage screen() const { return m_screen; }
+    int slotCount() const { return m_slots.size(); }
+    // What recalling the slot would show; a null image for a slot the panel lacks.
+    QImage slotImage(int slot) const;
+
+    bool isLedOn() const { return m_ledOn; }
+    // LED currents in microamperes, slide delay in ticks of 20 ms.
+    int liveCurrent() const { return m_liveCurrent; }
+    int defaultCurrent() const { return m_defaultCurrent; }
+    int defaultDelay() const { return m_defaultDelay; }
+    int slideCount() const { return m_slideCount; }
+
+    // How often "\eb" was received.
+    int resetCount() const { return m_resetCount; }
+    // True while the pixel data of an upload is being received.
+    bool isReceivingImage() const { return m_state == State::Image; }
+
+    // Bytes that formed no command and were skipped.
+    qint64 skippedBytes() const { return m_skippedBytes; }
+    // Well-formed commands whose argument the board cannot use.
+    int ignoredCommands() const { return m_ignoredCommands; }
+
+    // Every byte received, in order (unless recording was switched off).
+    QByteArray received() const { return m_received; }
+    void clearReceived() { m_received.clear(); }
+    void setRecording(bool on) { m_recording = on; }
+
+signals:
+    // The screen shows something new (clear, fill, upload, recall, new panel).
+    void screenChanged();
+    // "\eb": the board is asked to restart.
+    void resetRequested();
+
+private:
+    enum class State {
+        Idle,      // between commands
+        Escape,    // after ESC
+        Query,     // after ESC "?"
+        Setting,   // after ESC "!"
+        Number,    // reading the digits of a numeric command
+        Image,     // reading the pixel data of an upload
+    };
+
+    void step(char byte, QByteArray *answer);
+    void reject(char byte, QByteArray *answer);
+    void startNumber(char command);
+    void runNumberCommand(char command, int value);
+    void answerQuery(char letter, QByteArray *answer);
+    void decodeImage();
+    void applyModel(const QString &name);
+    void fill(int code);
+    QImage blankScreen() const;
+
+    QString m_modelName;
+    ModelInfo m_model;
+    QString m_version;
+    QImage m_screen;
+    QVector<QImage> m_slots;
+    bool m_ledOn = false;
+    int m_liveCurrent = DefaultCurrent;
+    int m_defaultCurrent = DefaultCurrent;
+    int m_defaultDelay = DefaultDelay;
+    int m_slideCount = DefaultSlideCount;
+    int m_resetCount = 0;
+
+    State m_state = State::Idle;
+    QByteArray m_pending;   // bytes of the command being parsed
+    char m_command = 0;     // letter of the numeric command being read
+    QByteArray m_digits;
+    QByteArray m_image;     // pixel data of the upload so far
+
+    qint64 m_skippedBytes = 0;
+    int m_ignoredCommands = 0;
+    QByteArray m_received;
+    bool m_recording = true;
+};
+
+#endif // SIMBOARD_H
