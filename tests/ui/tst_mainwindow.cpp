@@ -30,6 +30,7 @@ struct BoxAnswer
     QString text;
     QStringList buttons;
     QString defaultButton;
+    bool survivedEscape = false;
 };
 
 void answerNextBox(QObject *context, const QString &buttonText, BoxAnswer *seen)
@@ -46,7 +47,11 @@ void answerNextBox(QObject *context, const QString &buttonText, BoxAnswer *seen)
             seen->buttons << button->text();
         seen->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
         if (buttonText.isEmpty()) {
+            // A box without an Escape button ignores the key; the default answers then.
             QTest::keyClick(box, Qt::Key_Escape);
+            seen->survivedEscape = box->isVisible();
+            if (box->isVisible() && box->defaultButton())
+                box->defaultButton()->click();
             return;
         }
         for (QAbstractButton *button : box->buttons()) {
@@ -55,7 +60,9 @@ void answerNextBox(QObject *context, const QString &buttonText, BoxAnswer *seen)
                 return;
             }
         }
-        box->close();
+        // Never leave a box open: the test would wait on it for ever.
+        if (!box->buttons().isEmpty())
+            box->buttons().first()->click();
     });
 }
 
@@ -530,6 +537,7 @@ void TestMainWindow::restoreConfirmation()
     QCOMPARE(seen.buttons, (QStringList{QStringLiteral("Cancel"),
                                         QStringLiteral("Yes, erase all data")}));
     QCOMPARE(seen.defaultButton, QStringLiteral("Cancel"));
+    QCOMPARE(seen.survivedEscape, answer.isEmpty());
 
     if (!restores) {
         QCOMPARE(takeReceived(), QByteArray());
