@@ -1,0 +1,17 @@
+#ifndef REFERENCEENCODER_H
+#define REFERENCEENCODER_H
+
+#include "modelinfo.h"
+
+#include <QByteArray>
+
+class QImage;
+
+// The upload stream made the slow, obvious way: every step of the conversion
+// done with the Qt call it names and a plain loop over the pixels. The tests
+// hold ImageEncoder to it byte for byte, and the benchmarks time against it.
+namespace ReferenceEncoder {
+QByteArray encode(const QImage &image, const ModelInfo &panel);
+}
+
+#endif // REFERENCEENCODER_H
