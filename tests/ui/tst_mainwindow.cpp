@@ -444,14 +444,9 @@ void TestMainWindow::droppedPictureReachesPanel()
                                                code & 4 ? 255 : 0));
         }
     }
-    QMimeData data;
-    data.setImageData(picture);
-    auto *area = child<DropArea>("dropArea");
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(area, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(area, &drop);
+    dropImage(picture);
 
+    auto *area = child<DropArea>("dropArea");
     QVERIFY(!area->pixmap(Qt::ReturnByValue).isNull());
     QTRY_COMPARE_WITH_TIMEOUT(m_server->board()->screen(), picture, 10000);
     // The picture shows for half a second, then the prompt is back.
