@@ -34,6 +34,8 @@ TavikProtocol::TavikProtocol(QObject *parent)
 
 TavikProtocol::~TavikProtocol()
 {
+    // Whatever arrives while the output drains is no longer anybody's business.
+    blockSignals(true);
     drainOutput();
     delete m_port;
 }
@@ -64,7 +66,10 @@ bool TavikProtocol::openPort(const QString &port)
 
 void TavikProtocol::closePort()
 {
+    // A device lost while draining is reported by this one signal.
+    m_closing = true;
     drainOutput();
+    m_closing = false;
     m_port->close();
     emit disconnected();
 }
@@ -284,7 +289,8 @@ void TavikProtocol::handleError(QSerialPort::SerialPortError error)
         if (!m_port->isOpen())
             return;
         m_port->close();
-        emit disconnected();
+        if (!m_closing)
+            emit disconnected();
         break;
     default:
         break;

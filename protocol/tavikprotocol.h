@@ -91,6 +91,7 @@ private:
     QString m_modelName;
     QString m_imageFolder;
     QSerialPort *m_port = nullptr;
+    bool m_closing = false;
 };
 
 #endif // TAVIKPROTOCOL_H

@@ -135,6 +135,8 @@ private slots:
 
     void kitPulledOut_data();
     void kitPulledOut();
+    void closeOrDeleteAfterKitPulled_data();
+    void closeOrDeleteAfterKitPulled();
 
     void commandBytes_data();
     void commandBytes();
@@ -403,6 +405,48 @@ void TestSession::kitPulledOut()
     QVERIFY(rig.session.openPort(rig.server.portName()));
     QTRY_COMPARE_WITH_TIMEOUT(rig.values.count(), 5, ArrivalTimeoutMs);
     QCOMPARE(rig.board()->received(), ConnectBurst);
+}
+
+void TestSession::closeOrDeleteAfterKitPulled_data()
+{
+    QTest::addColumn<bool>("deleteSession");
+    QTest::addColumn<int>("expectedSignals");
+
+    // The kit vanishes while uploads are still queued, before the session noticed.
+    QTest::newRow("closePort reports once") << false << 1;
+    QTest::newRow("deleting reports nothing") << true << 0;
+}
+
+void TestSession::closeOrDeleteAfterKitPulled()
+{
+    QFETCH(bool, deleteSession);
+    QFETCH(int, expectedSignals);
+
+    PtyServer server;
+    QVERIFY(server.board()->setModelName(QStringLiteral("LPM027M128B")));
+    QVERIFY(server.start());
+    auto *session = new TavikProtocol;
+    QSignalSpy values(session, &TavikProtocol::valueReceived);
+    QSignalSpy lost(session, &TavikProtocol::disconnected);
+    QVERIFY(session->openPort(server.portName()));
+    QTRY_COMPARE_WITH_TIMEOUT(values.count(), 5, ArrivalTimeoutMs);
+
+    const QImage image = solidImage(400, 240, qRgb(0, 0, 255));
+    for (int i = 0; i < 6; ++i)
+        session->sendImage(&image);
+    server.hangUp();
+
+    if (deleteSession) {
+        delete session;
+        QCOMPARE(lost.count(), expectedSignals);
+        return;
+    }
+    session->closePort();
+    QCOMPARE(lost.count(), expectedSignals);
+    QVERIFY(!session->isOpen());
+    QTest::qWait(100);
+    QCOMPARE(lost.count(), expectedSignals);
+    delete session;
 }
 
 void TestSession::commandBytes_data()
