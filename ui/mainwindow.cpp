@@ -54,12 +54,8 @@ void MainWindow::on_btnConnect_clicked()
     m_session->closePort();
 
     auto *dialog = new ConnectDialog(this);
-    if (dialog->exec() == QDialog::Accepted) {
-        const QString port = dialog->selectedPort();
-        delete dialog;
-        connectToPort(port);
-        return;
-    }
+    if (dialog->exec() == QDialog::Accepted)
+        connectToPort(dialog->selectedPort());
     delete dialog;
 }
 

@@ -31,6 +31,7 @@ struct BoxAnswer
     QStringList buttons;
     QString defaultButton;
     bool survivedEscape = false;
+    int connectDialogs = 0; // alive while the box showed
 };
 
 void answerNextBox(QObject *context, const QString &buttonText, BoxAnswer *seen)
@@ -42,6 +43,8 @@ void answerNextBox(QObject *context, const QString &buttonText, BoxAnswer *seen)
             return;
         }
         seen->title = box->windowTitle();
+        for (QWidget *widget : QApplication::allWidgets())
+            seen->connectDialogs += qobject_cast<ConnectDialog *>(widget) ? 1 : 0;
         seen->text = box->text();
         for (QAbstractButton *button : box->buttons())
             seen->buttons << button->text();
@@ -98,6 +101,7 @@ private slots:
     void connectShowsBoard();
     void connectThroughDialog();
     void connectFailureIsReported();
+    void failedConnectThroughDialog();
     void connectThenCancelDisconnects();
     void values_data();
     void values();
@@ -244,6 +248,24 @@ void TestMainWindow::connectFailureIsReported()
                                        "program is using it."));
     QVERIFY(!child<QWidget>("mainControls")->isEnabled());
     QVERIFY(!child<QWidget>("btnDisconnect")->isEnabled());
+}
+
+void TestMainWindow::failedConnectThroughDialog()
+{
+    ConnectDialog::setDevkitSource([] {
+        return QList<ConnectDialog::Devkit>{
+                {QStringLiteral("gone"), QStringLiteral("ORVA-GONE"), QStringLiteral("/dev/no-such-kit")}};
+    });
+    answerConnectDialog(this, true);
+    BoxAnswer seen;
+    answerNextBox(this, QStringLiteral("OK"), &seen);
+    child<QPushButton>("btnConnect")->click();
+
+    QCOMPARE(seen.title, QStringLiteral("Failed to open port"));
+    // The dialog lives until the whole sequence is over, then goes.
+    QCOMPARE(seen.connectDialogs, 1);
+    QVERIFY(m_window->findChildren<ConnectDialog *>().isEmpty());
+    QVERIFY(!child<QWidget>("mainControls")->isEnabled());
 }
 
 void TestMainWindow::connectThenCancelDisconnects()
