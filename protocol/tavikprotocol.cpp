@@ -159,6 +159,9 @@ void TavikProtocol::clearScreen()
 
 void TavikProtocol::sendImage(const QImage *image)
 {
+    // Nothing would reach the board: spare the encoding.
+    if (!m_port->isOpen())
+        return;
     send(TavikCommands::imageUpload());
     send(encodeImage(image ? *image : QImage()));
 }
