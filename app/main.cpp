@@ -1,4 +1,6 @@
 #include "mainwindow.h"
+#include "peltaversion.h"
+#include "portaccess.h"
 
 #include <QApplication>
 #include <QCommandLineOption>
@@ -11,7 +13,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral("0.3"));
+    QApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
     QApplication::setApplicationName(QStringLiteral("Pelta RovIre Controller"));
 
     QCommandLineParser parser;
@@ -39,7 +41,8 @@ int main(int argc, char *argv[])
         window.show();
 
     if (parser.isSet(portOption)) {
-        const QString port = parser.value(portOption);
+        // A relative path is taken against the current folder.
+        const QString port = PortAccess::resolvePortName(parser.value(portOption));
         if (batchMode) {
             if (!window.connectToPort(port, false)) {
                 qCritical() << "Failed to open port" << port;

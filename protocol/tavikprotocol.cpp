@@ -1,21 +1,16 @@
 #include "tavikprotocol.h"
 
 #include "devkitdiscovery.h"
+#include "factoryimages.h"
 #include "imageencoder.h"
+#include "portaccess.h"
+#include "restoresequence.h"
 #include "tavikcommands.h"
 
 #include <QDebug>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 
 namespace {
-
-// Closing a serial port throws away whatever is still queued, so a close waits
-// for the queue to drain first: until nothing has moved for StallTimeoutMs, and
-// never longer than DrainTimeoutMs in all.
-constexpr int StallTimeoutMs = 2000;
-constexpr int DrainTimeoutMs = 5000;
 
 const char DefaultModel[] = "LS027B7DH01";
 
@@ -25,6 +20,7 @@ TavikProtocol::TavikProtocol(QObject *parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
 {
+    FactoryImages::registerResources();
     m_panel = modelCatalog.value(QLatin1String(DefaultModel));
     connect(m_port, &QSerialPort::readyRead, this, &TavikProtocol::onDataReady);
     connect(m_port, &QSerialPort::errorOccurred, m_port,
@@ -36,7 +32,7 @@ TavikProtocol::~TavikProtocol()
 {
     // Whatever arrives while the output drains is no longer anybody's business.
     blockSignals(true);
-    drainOutput();
+    PortAccess::drain(m_port);
     delete m_port;
 }
 
@@ -51,8 +47,14 @@ bool TavikProtocol::openPort(const QString &port)
     m_maxSlots = 24;
     m_modelName = QLatin1String(DefaultModel);
 
-    if (!m_port->open(QIODevice::ReadWrite))
+    m_reader.clear();
+    m_openError = QSerialPort::NoError;
+    m_openErrorString.clear();
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        m_openError = m_port->error();
+        m_openErrorString = m_port->errorString();
         return false;
+    }
 
     clearScreen();
     getVersion();
@@ -68,23 +70,11 @@ void TavikProtocol::closePort()
 {
     // A device lost while draining is reported by this one signal.
     m_closing = true;
-    drainOutput();
+    PortAccess::drain(m_port);
     m_closing = false;
     m_port->close();
+    m_reader.clear();
     emit disconnected();
-}
-
-void TavikProtocol::drainOutput()
-{
-    if (!m_port->isOpen())
-        return;
-    QElapsedTimer total;
-    total.start();
-    while (m_port->isOpen() && m_port->bytesToWrite() > 0) {
-        const int left = DrainTimeoutMs - int(total.elapsed());
-        if (left <= 0 || !m_port->waitForBytesWritten(qMin(left, StallTimeoutMs)))
-            break;
-    }
 }
 
 void TavikProtocol::send(const QByteArray &command)
@@ -115,16 +105,7 @@ QList<QSerialPortInfo> TavikProtocol::availableDevkits()
 
 QString TavikProtocol::imageFolderFor(int width, int height, bool isRGB)
 {
-    const QString pattern = QStringLiteral(":/lcd_images/%1_%2x%3");
-    const QString kind = isRGB ? QStringLiteral("rgb") : QStringLiteral("bw");
-    QString folder = pattern.arg(kind).arg(width).arg(height);
-    if (QDir(folder).exists())
-        return folder;
-    // The library names every folder in portrait; landscape panels find theirs turned.
-    folder = pattern.arg(kind).arg(height).arg(width);
-    if (QDir(folder).exists())
-        return folder;
-    return QString();
+    return FactoryImages::folderFor(width, height, isRGB);
 }
 
 QByteArray TavikProtocol::encodeImage(const QImage &image) const
@@ -188,22 +169,11 @@ void TavikProtocol::setSlideCount(int count)
 
 void TavikProtocol::factoryReset()
 {
-    if (m_imageFolder.isEmpty())
+    // Nothing would reach the board: spare the encoding.
+    if (m_imageFolder.isEmpty() || !m_port->isOpen())
         return;
-
-    const QDir folder(m_imageFolder);
-    int slot = 0;
-    for (const QString &name : folder.entryList()) {
-        const QImage image(folder.absoluteFilePath(name));
-        send(TavikCommands::clearScreen());
-        sendImage(&image);
-        storeScreen(slot);
-        ++slot;
-    }
-    setSlideCount(slot);
-    setDefaultDelay(150);
-    setDefaultCurrent(20.0);
-    send(TavikCommands::resetBoard());
+    for (const QByteArray &bytes : RestoreSequence::writes(m_imageFolder, m_panel, m_maxSlots))
+        send(bytes);
 }
 
 void TavikProtocol::getDefaultCurrent()
@@ -247,9 +217,16 @@ void TavikProtocol::setModel(QString model)
 
 void TavikProtocol::onDataReady()
 {
-    // The port may be closed by a listener while the lines are handed on.
-    while (m_port->isOpen() && m_port->canReadLine()) {
-        const QByteArray line = m_port->readLine();
+    readAnswers(m_port->readAll());
+}
+
+void TavikProtocol::readAnswers(const QByteArray &bytes)
+{
+    m_reader.append(bytes);
+    // A listener may close the port while the lines are handed on, which
+    // empties the reader.
+    QByteArray line;
+    while (m_reader.takeLine(&line)) {
         QByteArray key;
         QByteArray value;
         if (!TavikCommands::splitAnswerLine(line, &key, &value))
@@ -277,25 +254,17 @@ void TavikProtocol::applyModel(const QString &name)
     qDebug() << "Memory slots:" << m_maxSlots;
 
     m_imageFolder = imageFolderFor(m_panel.width, m_panel.height, m_panel.isRGB);
-    qDebug() << "Factory image folder:" << m_imageFolder
-             << (m_imageFolder.isEmpty() ? QStringList() : QDir(m_imageFolder).entryList());
+    qDebug() << "Factory image folder:" << m_imageFolder << FactoryImages::pictureNames(m_imageFolder);
 }
 
 void TavikProtocol::handleError(QSerialPort::SerialPortError error)
 {
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-    case QSerialPort::ResourceError:
     // A hung-up tty (a kit pulled out) shows up as a read error that repeats
     // for as long as the port stays open: the device is gone all the same.
-    case QSerialPort::ReadError:
-        if (!m_port->isOpen())
-            return;
-        m_port->close();
-        if (!m_closing)
-            emit disconnected();
-        break;
-    default:
-        break;
-    }
+    if (!PortAccess::isDeviceLost(error) || !m_port->isOpen())
+        return;
+    m_port->close();
+    m_reader.clear();
+    if (!m_closing)
+        emit disconnected();
 }

@@ -1,6 +1,7 @@
 #ifndef TAVIKPROTOCOL_H
 #define TAVIKPROTOCOL_H
 
+#include "answerreader.h"
 #include "modelinfo.h"
 
 #include <QByteArray>
@@ -41,12 +42,21 @@ public:
     QString modelName() const { return m_modelName; }
     QString imageFolder() const { return m_imageFolder; }
     bool isOpen() const { return m_port->isOpen(); }
+    // Why the last openPort() failed, as the system put it; and its kind.
+    QString errorString() const { return m_openErrorString; }
+    QSerialPort::SerialPortError openError() const { return m_openError; }
+
+    // Hands bytes to the answer reader as if the board had sent them; the
+    // port's own bytes take the same way.
+    void readAnswers(const QByteArray &bytes);
 
     // The kits attached to this machine, in the system's order.
     static QList<QSerialPortInfo> availableDevkits();
 
     // The built-in factory image folder for a panel geometry, or empty.
     static QString imageFolderFor(int width, int height, bool isRGB);
+    // The panel description that encodeImage() works for.
+    ModelInfo panel() const { return m_panel; }
 
     // The upload stream of an image for the current panel.
     QByteArray encodeImage(const QImage &image) const;
@@ -83,7 +93,6 @@ private:
     void handleError(QSerialPort::SerialPortError error);
     void applyModel(const QString &name);
     void send(const QByteArray &command);
-    void drainOutput();
 
     ModelInfo m_panel;
     int m_maxSlots = 24;
@@ -91,6 +100,9 @@ private:
     QString m_modelName;
     QString m_imageFolder;
     QSerialPort *m_port = nullptr;
+    AnswerReader m_reader;
+    QString m_openErrorString;
+    QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
     bool m_closing = false;
 };
 

@@ -1,7 +1,8 @@
 #include "droparea.h"
 
+#include "picturereader.h"
+
 #include <QDragEnterEvent>
-#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 
@@ -16,6 +17,31 @@ void DropArea::clear()
 {
     setText(tr("<Drop Images Here>"));
     setBackgroundRole(QPalette::Dark);
+}
+
+QSize DropArea::sizeHint() const
+{
+    return showsPicture() ? m_textSizeHint : QLabel::sizeHint();
+}
+
+QSize DropArea::minimumSizeHint() const
+{
+    return showsPicture() ? m_textMinimumSizeHint : QLabel::minimumSizeHint();
+}
+
+bool DropArea::showsPicture() const
+{
+    return !pixmap(Qt::ReturnByValue).isNull();
+}
+
+void DropArea::showPicture(const QPixmap &pixmap)
+{
+    // The hints of the text that was shown until now stay while the picture shows.
+    if (!showsPicture()) {
+        m_textSizeHint = QLabel::sizeHint();
+        m_textMinimumSizeHint = QLabel::minimumSizeHint();
+    }
+    setPixmap(pixmap);
 }
 
 void DropArea::dragEnterEvent(QDragEnterEvent *event)
@@ -41,23 +67,35 @@ void DropArea::dropEvent(QDropEvent *event)
 {
     const QMimeData *mimeData = event->mimeData();
 
+    // A picture that cannot become a pixmap (Qt runs out of memory for it)
+    // would reach the panel as a black screen: it is refused like a bad file.
     if (mimeData->hasImage()) {
         const QPixmap pixmap = qvariant_cast<QPixmap>(mimeData->imageData());
-        setPixmap(pixmap);
-        emit imageDropped(pixmap);
+        if (!pixmap.isNull()) {
+            showPicture(pixmap);
+            emit imageDropped(pixmap);
+        } else {
+            setText(tr("Invalid image file"));
+        }
     } else if (mimeData->hasUrls() && !mimeData->urls().isEmpty()) {
         const QString path = mimeData->urls().constFirst().toLocalFile();
-        QImage image;
+        PictureReader reader;
+        QPixmap pixmap;
         if (!path.isEmpty()) {
-            // The file's content decides whether it is a picture, not its name.
-            QImageReader reader(path);
-            reader.setDecideFormatFromContent(true);
-            image = reader.read();
+            // The file's content decides whether it is a picture, not its
+            // name; a photo's orientation tag is applied.
+            const QImage image = reader.read(path);
+            if (!image.isNull())
+                pixmap = QPixmap::fromImage(PictureReader::asDisplayed(image));
         }
-        if (!image.isNull()) {
-            const QPixmap pixmap = QPixmap::fromImage(image);
-            setPixmap(pixmap);
+        if (!pixmap.isNull()) {
+            showPicture(pixmap);
             emit imageDropped(pixmap);
+        } else if (reader.error() == PictureReader::TooLarge) {
+            setText(tr("The picture is too large: %1 x %2 pixels, at most %3 megapixels")
+                            .arg(reader.refusedSize().width())
+                            .arg(reader.refusedSize().height())
+                            .arg(PictureReader::MaxPixels / 1000000));
         } else {
             setText(tr("Invalid image file"));
         }

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QSize>
 
 // The target onto which pictures are dropped: shows the picture and hands it
 // on, or says in its own text why a drop could not be used.
@@ -12,6 +13,11 @@ class DropArea : public QLabel
 
 public:
     explicit DropArea(QWidget *parent = nullptr);
+
+    // A shown picture is cropped to the area and never asks for room: the
+    // window's layout stays as it is without one.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 public slots:
     void clear();
@@ -24,6 +30,13 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    void showPicture(const QPixmap &pixmap);
+    bool showsPicture() const;
+
+    QSize m_textSizeHint;
+    QSize m_textMinimumSizeHint;
 };
 
 #endif // DROPAREA_H

@@ -1,11 +1,14 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "boardanswers.h"
 #include "connectdialog.h"
+#include "portaccess.h"
 #include "tavikprotocol.h"
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <climits>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,12 +66,8 @@ bool MainWindow::connectToPort(const QString &port, bool reportFailure)
 {
     qDebug() << "Attempting to connect..." << port;
     if (!m_session->openPort(port)) {
-        if (reportFailure) {
-            QMessageBox::critical(this, tr("Failed to open port"),
-                                  tr("Port could not be opened, please make sure you have the "
-                                     "correct system permissions to access it, and no other "
-                                     "program is using it."));
-        }
+        if (reportFailure)
+            reportOpenFailure();
         return false;
     }
     qDebug() << "Connection successful";
@@ -76,6 +75,21 @@ bool MainWindow::connectToPort(const QString &port, bool reportFailure)
     ui->mainControls->setEnabled(true);
     ui->btnChangeModel->setEnabled(true);
     return true;
+}
+
+void MainWindow::reportOpenFailure()
+{
+    QMessageBox box(QMessageBox::Critical, tr("Failed to open port"),
+                    tr("Port could not be opened, please make sure you have the correct system "
+                       "permissions to access it, and no other program is using it."),
+                    QMessageBox::Ok, this);
+    // The system's own reason, and how to get access when that is what failed.
+    QString reason = m_session->errorString();
+    const QString hint = PortAccess::accessHint(m_session->openError());
+    if (!hint.isEmpty())
+        reason += QLatin1Char('\n') + hint;
+    box.setInformativeText(reason);
+    box.exec();
 }
 
 void MainWindow::on_btnDisconnect_clicked()
@@ -170,9 +184,8 @@ void MainWindow::on_btnChangeModel_clicked()
 
 void MainWindow::handleValue(const QByteArray &var, const QByteArray &val)
 {
-    // Board text ends at the first zero byte.
-    const QString key = QString::fromUtf8(var.constData());
-    const QString value = QString::fromUtf8(val.constData());
+    const QString key = BoardAnswers::text(var);
+    const QString value = BoardAnswers::text(val);
 
     if (key == QLatin1String("version")) {
         ui->lblVersion->setText(value);
@@ -187,18 +200,14 @@ void MainWindow::handleValue(const QByteArray &var, const QByteArray &val)
         ui->spnCount->setMaximum(ui->spnSlot->maximum() + 1);
         ui->btnRestore->setEnabled(m_session->isResetable());
     } else if (key == QLatin1String("slides")) {
-        ui->spnCount->setValue(value.toInt());
+        ui->spnCount->setValue(BoardAnswers::integer(value));
     } else if (key == QLatin1String("delay")) {
-        ui->spnDelay->setValue(value.toInt() * 0.02);
+        ui->spnDelay->setValue(BoardAnswers::delaySeconds(value));
     } else if (key == QLatin1String("current")) {
-        int current = value.toInt();
-        // The board reports microamperes, or whole milliamperes below 50.
-        if (current >= 50)
-            current /= 100;
-        else
-            current *= 10;
-        ui->sldLEDCurrent->setValue(current);
-        ui->lcdLEDCurrent->display(current / 10.0);
+        // Tenths of a milliampere; the slider holds the value within its range.
+        const qint64 current = BoardAnswers::currentTenths(value);
+        ui->sldLEDCurrent->setValue(int(qBound<qint64>(INT_MIN, current, INT_MAX)));
+        ui->lcdLEDCurrent->display(double(current) / 10.0);
     }
 }
 

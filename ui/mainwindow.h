@@ -43,6 +43,7 @@ private slots:
 private:
     void handleValue(const QByteArray &var, const QByteArray &val);
     void handleDisconnected();
+    void reportOpenFailure();
     double sliderCurrent() const;
 
     Ui::MainWindow *ui;

@@ -265,10 +265,11 @@ void TestSession::lineInTwoPieces()
     QSerialPort *port = rig.port();
     QVERIFY(port);
 
-    // Once the first piece sits in the port's buffer the session has been
-    // told about it, and must still wait for the line's end.
+    // Once the port has announced the first piece the session has read it,
+    // and must still wait for the line's end.
+    QSignalSpy arrived(port, &QSerialPort::readyRead);
     rig.server.sendRaw("version=2.");
-    QTRY_COMPARE_WITH_TIMEOUT(port->bytesAvailable(), qint64(10), ArrivalTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(arrived.count() > 0, ArrivalTimeoutMs);
     QCOMPARE(rig.values.count(), 0);
 
     rig.server.sendRaw("5-rc1\r\n");
