@@ -24,3 +24,11 @@ ensure_packages() {
 
 # What building the controller, the simulated kit and the tests needs.
 BUILD_PACKAGES=(cmake make g++ qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev fonts-dejavu-core)
+
+# What the tests need besides the build: the window's screenshots and the
+# command line's tests.
+TEST_PACKAGES=()
+# The sanitized build and the fuzzers.
+SANITIZER_PACKAGES=()
+# Checking the installed files and the Debian package.
+PACKAGING_PACKAGES=()
