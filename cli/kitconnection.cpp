@@ -1,7 +1,6 @@
 #include "kitconnection.h"
 
 #include "portaccess.h"
-#include "tavikcommands.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -105,13 +104,10 @@ void KitConnection::processEvents()
 void KitConnection::readAnswers()
 {
     m_reader.append(m_port.readAll());
-    QByteArray line;
-    while (m_reader.takeLine(&line)) {
-        QByteArray key;
-        QByteArray value;
-        if (TavikCommands::splitAnswerLine(line, &key, &value))
-            m_answers.insert(key, value);
-    }
+    QByteArray key;
+    QByteArray value;
+    while (m_reader.takeAnswer(&key, &value))
+        m_answers.insert(key, value);
 }
 
 void KitConnection::handleError(QSerialPort::SerialPortError error)
