@@ -7,11 +7,11 @@
 #include "imageencoder.h"
 #include "panelstream.h"
 #include "portaccess.h"
-#include "progressbar.h"
 #include "restoresequence.h"
 #include "tavikcommands.h"
 #include "tavikprotocol.h"
 #include "terminal.h"
+#include "transfer.h"
 
 #include <QFile>
 #include <QImageWriter>
@@ -150,23 +150,19 @@ int Commands::askPanel()
 
 int Commands::sendAll(const QString &label, const QByteArrayList &writes)
 {
-    const qint64 base = m_kit.bytesSent();
-    ProgressBar bar(label, RestoreSequence::totalBytes(writes),
-                    Terminal::isStderrTerminal() && !m_commandLine.quiet());
-    const auto connection = QObject::connect(&m_kit, &KitConnection::progress,
-                                             [&bar, base](qint64 sent) { bar.update(sent - base); });
+    Transfer transfer(&m_kit, label, RestoreSequence::totalBytes(writes), showProgress());
     for (const QByteArray &bytes : writes) {
-        if (m_kit.isLost())
+        if (!transfer.send(bytes))
             break;
-        m_kit.send(bytes);
-        m_kit.processEvents();
     }
-    const bool sent = m_kit.waitUntilSent();
-    QObject::disconnect(connection);
-    bar.finish();
-    if (!sent)
+    if (!transfer.waitUntilSent())
         return lostKit();
     return finish();
+}
+
+bool Commands::showProgress() const
+{
+    return Terminal::isStderrTerminal() && !m_commandLine.quiet();
 }
 
 int Commands::finish()
@@ -511,30 +507,24 @@ int Commands::slideshow()
     for (int slot = 0; slot < count; ++slot)
         total += upload.size() + m_panel.bytesPerImage() + TavikCommands::storeScreen(slot, m_slots).size();
 
-    const qint64 base = m_kit.bytesSent();
-    ProgressBar bar(QStringLiteral("Uploading"), total, Terminal::isStderrTerminal() && !m_commandLine.quiet());
-    const auto connection = QObject::connect(&m_kit, &KitConnection::progress,
-                                             [&bar, base](qint64 sent) { bar.update(sent - base); });
-    for (int slot = 0; slot < count && !m_kit.isLost(); ++slot) {
+    Transfer transfer(&m_kit, QStringLiteral("Uploading"), total, showProgress());
+    for (int slot = 0; slot < count; ++slot) {
         const QImage image = m_pictures.read(pictures.at(slot));
         if (image.isNull()) {
-            // Changed since it was first read.
-            QObject::disconnect(connection);
-            bar.finish();
+            // Changed since it was first read: what is queued still goes.
+            transfer.waitUntilSent();
             m_kit.close();
             return fail(BadInput, m_pictures.errorString());
         }
-        m_kit.send(upload);
-        m_kit.send(ImageEncoder::encode(image, m_panel));
-        m_kit.send(TavikCommands::storeScreen(slot, m_slots));
-        m_kit.processEvents();
+        if (!transfer.send(upload) || !transfer.send(ImageEncoder::encode(image, m_panel))
+            || !transfer.send(TavikCommands::storeScreen(slot, m_slots)))
+            break;
     }
-    for (const QByteArray &bytes : closing)
-        m_kit.send(bytes);
-    const bool sent = m_kit.waitUntilSent();
-    QObject::disconnect(connection);
-    bar.finish();
-    if (!sent)
+    for (const QByteArray &bytes : closing) {
+        if (!transfer.send(bytes))
+            break;
+    }
+    if (!transfer.waitUntilSent())
         return lostKit();
     return finish();
 }

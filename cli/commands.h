@@ -52,6 +52,8 @@ private:
     int askPanel();
     // Sends the writes in order with a progress bar, then waits for them to leave.
     int sendAll(const QString &label, const QByteArrayList &writes);
+    // A progress bar goes to standard error when it is a terminal, unless --quiet.
+    bool showProgress() const;
     // Lets every byte leave and closes the port.
     int finish();
     int noAnswer();

@@ -16,6 +16,8 @@ PeltactlRun runPeltactl(const QStringList &arguments, const PeltactlOptions &opt
         process.setWorkingDirectory(options.workingDirectory);
     if (!options.standardInputFile.isEmpty())
         process.setStandardInputFile(options.standardInputFile);
+    if (!options.standardErrorFile.isEmpty())
+        process.setStandardErrorFile(options.standardErrorFile);
     process.start(QStringLiteral(PELTACTL_PATH), arguments);
     if (options.standardInputFile.isEmpty())
         process.closeWriteChannel();

@@ -21,6 +21,7 @@ struct PeltactlOptions
     QHash<QString, QString> environment; // added to a clean environment
     QString workingDirectory;
     QString standardInputFile; // empty: an empty pipe
+    QString standardErrorFile; // empty: a pipe, read into PeltactlRun::err
 };
 
 // Runs peltactl to its end. This process's event loop keeps running

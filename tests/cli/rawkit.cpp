@@ -43,6 +43,12 @@ RawKit::~RawKit()
         ::close(m_master);
 }
 
+void RawKit::replyAfter(const QByteArray &text, const QByteArray &reply)
+{
+    m_replyAfter = text;
+    m_reply = reply;
+}
+
 void RawKit::readMaster()
 {
     char buffer[4096];
@@ -57,6 +63,10 @@ void RawKit::readMaster()
     while ((at = m_received.indexOf("\x1b?", m_scanned)) >= 0 && at + 2 < m_received.size()) {
         answer += m_answers.value(m_received.at(at + 2));
         m_scanned = at + 3;
+    }
+    if (!m_replyAfter.isEmpty() && m_received.contains(m_replyAfter)) {
+        answer += m_reply;
+        m_replyAfter.clear();
     }
     if (!answer.isEmpty()) {
         [[maybe_unused]] const ssize_t written = ::write(m_master, answer.constData(), size_t(answer.size()));

@@ -10,7 +10,8 @@ class QSocketNotifier;
 
 // A pseudo-terminal with a made-up board behind it: it answers each query
 // ("\e?V" and the like) with the line given for its letter and nothing else,
-// so it can report what no real board would, or stay silent altogether.
+// so it can report what no real board would, or stay silent altogether. It
+// serves as a terminal for a program's standard streams as well.
 class RawKit : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ public:
     QString portName() const { return m_portName; }
     QByteArray received() const { return m_received; }
 
+    // Sends the reply once the text has been received, as a person typing.
+    void replyAfter(const QByteArray &text, const QByteArray &reply);
+
 private:
     void readMaster();
 
@@ -33,6 +37,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_received;
     int m_scanned = 0;
+    QByteArray m_replyAfter;
+    QByteArray m_reply;
 };
 
 #endif // RAWKIT_H

@@ -64,6 +64,10 @@ private slots:
     void kitProblems_data();
     void kitProblems();
     void kitPulledDuringSlideshow();
+    void progressOnlyOnTerminal_data();
+    void progressOnlyOnTerminal();
+    void restoreAsksOnTerminal_data();
+    void restoreAsksOnTerminal();
     void json_data();
     void json();
     void infoLines();
@@ -387,11 +391,11 @@ void TestPeltactl::kitProblems_data()
     QTest::addColumn<QString>("environmentPort");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QByteArray>("silentKitReceives");
+    QTest::addColumn<QByteArray>("kitReceives");
 
     auto row = [](const char *name, std::initializer_list<const char *> arguments, const char *environmentPort,
-                  int exitCode, const char *message, const QByteArray &silentKitReceives = QByteArray()) {
-        QTest::newRow(name) << strings(arguments) << environmentPort << exitCode << message << silentKitReceives;
+                  int exitCode, const char *message, const QByteArray &kitReceives = QByteArray()) {
+        QTest::newRow(name) << strings(arguments) << environmentPort << exitCode << message << kitReceives;
     };
     row("no such port", {"-p", "/dev/no-such-kit", "clear"}, "", 2,
         "peltactl: cannot open the port /dev/no-such-kit: ");
@@ -415,6 +419,12 @@ void TestPeltactl::kitProblems_data()
     row("no answer for the preview", {"--timeout", "0.3", "-p", "@silent", "preview", "@dir/plain.png", "-o",
                                       "@dir/p.png"},
         "", 3, "no answer", cmd("?M"));
+
+    // A kit that reports a panel that is not in the catalogue.
+    row("unknown panel to store into", {"-p", "@odd", "store", "1"}, "", 1,
+        "the kit reports the panel model \"XY000\"", cmd("?M"));
+    row("unknown panel to upload to", {"-p", "@odd", "show", "@dir/plain.png"}, "", 1, "XY000", cmd("?M"));
+    row("unknown panel to restore", {"-p", "@odd", "restore", "--yes"}, "", 1, "XY000", cmd("?M"));
 }
 
 void TestPeltactl::kitProblems()
@@ -423,15 +433,17 @@ void TestPeltactl::kitProblems()
     QFETCH(QString, environmentPort);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    QFETCH(QByteArray, silentKitReceives);
+    QFETCH(QByteArray, kitReceives);
 
     if (message.startsWith(QLatin1String("No kit found")) && kitsAttached())
         QSKIP("A kit is attached to this machine");
 
     RawKit silent;
-    QVERIFY(silent.isOpen());
+    RawKit odd({{'M', "display_model=XY000\n"}});
+    QVERIFY(silent.isOpen() && odd.isOpen());
     arguments = expand(arguments, QString());
     arguments.replaceInStrings(QStringLiteral("@silent"), silent.portName());
+    arguments.replaceInStrings(QStringLiteral("@odd"), odd.portName());
     message.replace(QLatin1String("@silent"), silent.portName());
     PeltactlOptions options;
     if (!environmentPort.isEmpty())
@@ -446,7 +458,7 @@ void TestPeltactl::kitProblems()
     QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
     QCOMPARE(run.out, QByteArray());
     QTest::qWait(50);
-    QCOMPARE(silent.received(), silentKitReceives);
+    QCOMPARE(silent.received() + odd.received(), kitReceives);
 }
 
 void TestPeltactl::kitPulledDuringSlideshow()
@@ -468,6 +480,101 @@ void TestPeltactl::kitPulledDuringSlideshow()
     QVERIFY2(run.err.contains("was lost before every byte was sent"), run.err.constData());
     QVERIFY(!m_server->isServing());
     QVERIFY(board->received().size() < 30 * 42 * 536);
+}
+
+void TestPeltactl::progressOnlyOnTerminal_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<qint64>("total"); // 0: no progress bar
+
+    const qint64 upload = 4 + 400 / 8 * 240;
+    QTest::newRow("show on a terminal") << strings({"show", "@dir/photo.jpg"}) << true << upload;
+    QTest::newRow("show into a slot on a terminal") << strings({"show", "@dir/photo.jpg", "--slot", "10"}) << true
+                                                    << upload + 4;
+    QTest::newRow("slideshow on a terminal") << strings({"slideshow", "@dir/photo.jpg", "@dir/alpha.png"}) << true
+                                             << 2 * (upload + 4) + 5;
+    QTest::newRow("restore on a terminal") << strings({"restore", "--yes"}) << true
+                                           << 9 * (2 + upload + 4) + 5 + 7 + 9 + 2;
+    QTest::newRow("quiet on a terminal") << strings({"-q", "show", "@dir/photo.jpg"}) << true << qint64(0);
+    QTest::newRow("--quiet on a terminal") << strings({"slideshow", "@dir/photo.jpg", "--quiet"}) << true
+                                           << qint64(0);
+    QTest::newRow("not a terminal") << strings({"show", "@dir/photo.jpg"}) << false << qint64(0);
+}
+
+void TestPeltactl::progressOnlyOnTerminal()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, terminal);
+    QFETCH(qint64, total);
+
+    RawKit console;
+    QVERIFY(console.isOpen());
+    const QString file = m_dir.filePath(QStringLiteral("stderr.txt"));
+    PeltactlOptions options;
+    options.standardErrorFile = terminal ? console.portName() : file;
+    const PeltactlRun run = runPeltactl(QStringList{QStringLiteral("-p"), m_server->portName()}
+                                                + expand(arguments, QString()),
+                                        options);
+    QCOMPARE(run.exitCode, 0);
+    QTest::qWait(100);
+    QByteArray err = console.received();
+    if (!terminal) {
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        err = written.readAll();
+    }
+    if (total == 0) {
+        QCOMPARE(err, QByteArray());
+        return;
+    }
+    // Redrawn in place, ending at every byte sent, then a new line.
+    const QByteArray end = "100% (" + QByteArray::number(total) + " of " + QByteArray::number(total) + " bytes)";
+    QVERIFY2(err.startsWith('\r') && err.contains(end) && err.endsWith('\n'), err.right(200).constData());
+    QVERIFY2(err.count('\n') == 1, err.constData());
+}
+
+void TestPeltactl::restoreAsksOnTerminal_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("restores");
+
+    QTest::newRow("y") << QByteArray("y\n") << true;
+    QTest::newRow("Yes") << QByteArray("Yes\n") << true;
+    QTest::newRow("n") << QByteArray("n\n") << false;
+    QTest::newRow("just Enter") << QByteArray("\n") << false;
+}
+
+void TestPeltactl::restoreAsksOnTerminal()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, restores);
+
+    const QByteArray question = "Restore the factory images? This erases the pictures and settings on the board, "
+                                "and the board restarts. [y/N]";
+    RawKit console;
+    QVERIFY(console.isOpen());
+    console.replyAfter(question, reply);
+    PeltactlOptions options;
+    options.standardInputFile = console.portName();
+    options.standardErrorFile = console.portName();
+    SimBoard *board = m_server->board();
+    board->clearReceived();
+
+    const PeltactlRun run = runPeltactl({QStringLiteral("restore"), QStringLiteral("-q"), QStringLiteral("-p"),
+                                         m_server->portName()},
+                                        options);
+    QVERIFY(run.finished);
+    QVERIFY2(console.received().startsWith(question), console.received().constData());
+    QCOMPARE(run.exitCode, restores ? 0 : 1);
+    if (restores) {
+        QTRY_COMPARE_WITH_TIMEOUT(board->resetCount(), 1, ArrivalTimeoutMs);
+        QVERIFY(board->received().startsWith(cmd("?M")));
+    } else {
+        // Asked before the port was opened: nothing at all was sent.
+        QTest::qWait(100);
+        QCOMPARE(board->received(), QByteArray());
+    }
 }
 
 void TestPeltactl::json_data()
