@@ -1,5 +1,7 @@
 #include "answerreader.h"
 
+#include "tavikcommands.h"
+
 #include <QDebug>
 
 #include <cstring>
@@ -55,6 +57,16 @@ bool AnswerReader::takeLine(QByteArray *line)
         }
         *line = m_buffer.mid(start, length);
         return true;
+    }
+    return false;
+}
+
+bool AnswerReader::takeAnswer(QByteArray *key, QByteArray *value)
+{
+    QByteArray line;
+    while (takeLine(&line)) {
+        if (TavikCommands::splitAnswerLine(line, key, value))
+            return true;
     }
     return false;
 }

@@ -21,6 +21,9 @@ public:
 
     // The next complete line, line feed included; false when there is none.
     bool takeLine(QByteArray *line);
+    // Key and value of the next well-formed "key=value" line, skipping the
+    // malformed ones; false when no complete line is left.
+    bool takeAnswer(QByteArray *key, QByteArray *value);
 
     // Forgets everything, as when the port is closed.
     void clear();

@@ -2,6 +2,8 @@
 
 #include "modelinfo.h"
 
+#include <QtGlobal>
+
 #include <cmath>
 
 namespace TavikCommands {
@@ -35,20 +37,25 @@ QByteArray imageUpload() { return clearScreen() + escaped("D"); }
 
 int currentToMicroamps(double milliamps)
 {
-    if (milliamps < 1.0)
-        return 1000;
-    if (milliamps > 25.0)
-        return 25000;
+    if (milliamps < MinCurrentMilliamps)
+        return int(MinCurrentMilliamps * 1000);
+    if (milliamps > MaxCurrentMilliamps)
+        return int(MaxCurrentMilliamps * 1000);
     return int(std::lround(milliamps * 1000.0));
 }
 
 int clampDelay(int ticks)
 {
-    if (ticks <= 0)
-        return 1;
-    if (ticks >= 255)
-        return 255;
+    if (ticks < MinDelayTicks)
+        return MinDelayTicks;
+    if (ticks > MaxDelayTicks)
+        return MaxDelayTicks;
     return ticks;
+}
+
+int delayTicks(double seconds)
+{
+    return qRound(seconds / SecondsPerTick);
 }
 
 int clampSlideCount(int count, int maxSlots)

@@ -36,9 +36,19 @@ QByteArray recallScreen(int slot, int maxSlots);
 QByteArray setModel(const QString &model);
 QByteArray fillScreen(const QString &color);
 
+// What the board accepts: currents in milliamperes, the slide delay in ticks
+// of 20 ms (0.02 to 5.10 s). Values outside are clamped when sent.
+constexpr double MinCurrentMilliamps = 1.0;
+constexpr double MaxCurrentMilliamps = 25.0;
+constexpr int MinDelayTicks = 1;
+constexpr int MaxDelayTicks = 255;
+constexpr double SecondsPerTick = 0.02;
+
 // The clamps and conversions applied to the numeric arguments.
 int currentToMicroamps(double milliamps);
 int clampDelay(int ticks);
+// A slide delay in seconds as the nearest number of ticks, not clamped.
+int delayTicks(double seconds);
 int clampSlideCount(int count, int maxSlots);
 int clampSlot(int slot, int maxSlots);
 

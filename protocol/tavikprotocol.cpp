@@ -225,12 +225,9 @@ void TavikProtocol::readAnswers(const QByteArray &bytes)
     m_reader.append(bytes);
     // A listener may close the port while the lines are handed on, which
     // empties the reader.
-    QByteArray line;
-    while (m_reader.takeLine(&line)) {
-        QByteArray key;
-        QByteArray value;
-        if (!TavikCommands::splitAnswerLine(line, &key, &value))
-            continue;
+    QByteArray key;
+    QByteArray value;
+    while (m_reader.takeAnswer(&key, &value)) {
         qDebug() << "Received" << key << "=" << value;
 
         if (key == "version")

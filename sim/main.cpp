@@ -4,6 +4,7 @@
 // the board was reset ("\eb") it comes back on a new port, whose path follows
 // as a new line. Diagnostics go to standard error.
 
+#include "panelstream.h"
 #include "ptyserver.h"
 #include "simboard.h"
 
@@ -114,7 +115,7 @@ int main(int argc, char *argv[])
         QStringLiteral("Keep a symbolic link at <path> to the current port."),
         QStringLiteral("path"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-        QStringLiteral("Write the panel's screen as PNG to <file> after every change."),
+        QStringLiteral("Write the panel's screen, as seen on the kit, as PNG to <file> after every change."),
         QStringLiteral("file"));
     parser.addOptions({modelOption, versionOption, linkOption, screenshotOption});
     parser.process(app);
@@ -150,7 +151,8 @@ int main(int argc, char *argv[])
     const QString screenshot = parser.value(screenshotOption);
     if (!screenshot.isEmpty()) {
         auto save = [board, screenshot] {
-            if (!saveScreen(board->screen(), screenshot))
+            // A turned panel is mounted turned: the picture shows as a person sees it.
+            if (!saveScreen(PanelStream::asSeen(board->screen(), board->model()), screenshot))
                 printLine(stderr, QStringLiteral("Cannot write the screenshot %1").arg(screenshot));
         };
         QObject::connect(board, &SimBoard::screenChanged, &app, save);

@@ -4,6 +4,7 @@
 #include "boardanswers.h"
 #include "connectdialog.h"
 #include "portaccess.h"
+#include "tavikcommands.h"
 #include "tavikprotocol.h"
 
 #include <QDebug>
@@ -152,7 +153,7 @@ void MainWindow::on_btnSetSlideSettings_clicked()
 {
     m_session->setSlideCount(ui->spnCount->value());
     // The board counts the delay in ticks of 20 ms.
-    m_session->setDefaultDelay(qRound(ui->spnDelay->value() / 0.02));
+    m_session->setDefaultDelay(TavikCommands::delayTicks(ui->spnDelay->value()));
 }
 
 void MainWindow::on_btnFillScreen_clicked()

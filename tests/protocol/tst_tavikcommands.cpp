@@ -14,6 +14,7 @@ private slots:
     void currentClamp_data();
     void currentClamp();
     void everySliderCurrent();
+    void everyDelayInSeconds();
     void numericClamps_data();
     void numericClamps();
     void unknownNamesSendNothing_data();
@@ -99,6 +100,16 @@ void TestTavikCommands::everySliderCurrent()
         const QByteArray expected = "\x1b" "B" + QByteArray::number(tenths * 100) + ',';
         QCOMPARE(setLEDCurrent(tenths / 10.0), expected);
     }
+}
+
+void TestTavikCommands::everyDelayInSeconds()
+{
+    // The delay is entered in hundredths of a second in steps of 0.02 s: each
+    // step must come out as its own tick count, floating point or not.
+    for (int ticks = MinDelayTicks; ticks <= MaxDelayTicks; ++ticks)
+        QCOMPARE(delayTicks(ticks * 2 / 100.0), ticks);
+    QCOMPARE(delayTicks(0.03), 2); // halfway rounds up
+    QCOMPARE(delayTicks(0.0), 0);  // not clamped here
 }
 
 void TestTavikCommands::numericClamps_data()

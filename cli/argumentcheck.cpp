@@ -1,0 +1,131 @@
+#include "argumentcheck.h"
+
+#include "modelinfo.h"
+#include "tavikcommands.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace ArgumentCheck {
+
+namespace {
+
+bool number(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(*value);
+}
+
+} // namespace
+
+bool wholeNumber(const QString &what, const QString &text, int *value, QString *error)
+{
+    bool ok = false;
+    *value = text.trimmed().toInt(&ok);
+    if (!ok)
+        *error = QStringLiteral("%1 \"%2\" is not a whole number").arg(what, text);
+    return ok;
+}
+
+bool slotInRange(const QString &text, int slot, int slots, const QString &model, QString *error)
+{
+    if (slot >= 1 && slot <= slots)
+        return true;
+    *error = QStringLiteral("slot %1 is out of range (1 to %2 for %3)").arg(text).arg(slots).arg(model);
+    return false;
+}
+
+bool slideCountInRange(const QString &text, int count, int slots, const QString &model,
+                       QString *error)
+{
+    if (count >= 1 && count <= slots - 1)
+        return true;
+    *error = QStringLiteral("slide count %1 is out of range (1 to %2 for %3)")
+                     .arg(text)
+                     .arg(slots - 1)
+                     .arg(model);
+    return false;
+}
+
+bool delay(const QString &text, int *ticks, QString *error)
+{
+    double seconds = 0;
+    if (!number(text, &seconds)) {
+        *error = QStringLiteral("delay \"%1\" is not a number of seconds").arg(text);
+        return false;
+    }
+    const double minimum = TavikCommands::MinDelayTicks * TavikCommands::SecondsPerTick;
+    const double maximum = TavikCommands::MaxDelayTicks * TavikCommands::SecondsPerTick;
+    if (seconds < minimum || seconds > maximum) {
+        *error = QStringLiteral("delay %1 s is out of range (%2 to %3 s)")
+                         .arg(text)
+                         .arg(minimum, 0, 'f', 2)
+                         .arg(maximum, 0, 'f', 2);
+        return false;
+    }
+    *ticks = TavikCommands::delayTicks(seconds);
+    return true;
+}
+
+bool current(const QString &text, double *milliamps, QString *error)
+{
+    if (!number(text, milliamps)) {
+        *error = QStringLiteral("current \"%1\" is not a number of milliamperes (or on, off)").arg(text);
+        return false;
+    }
+    if (*milliamps < TavikCommands::MinCurrentMilliamps || *milliamps > TavikCommands::MaxCurrentMilliamps) {
+        *error = QStringLiteral("current %1 mA is out of range (%2 to %3 mA)")
+                         .arg(text)
+                         .arg(TavikCommands::MinCurrentMilliamps, 0, 'f', 1)
+                         .arg(TavikCommands::MaxCurrentMilliamps, 0, 'f', 1);
+        return false;
+    }
+    return true;
+}
+
+bool color(const QString &text, QString *name, QString *error)
+{
+    // By code, as the board numbers them.
+    QStringList names;
+    for (int code = 0; code < 8; ++code)
+        names << colorCodes.key(code);
+
+    const QString given = text.trimmed();
+    bool isNumber = false;
+    const int code = given.toInt(&isNumber);
+    if (isNumber) {
+        if (code >= 0 && code < names.size()) {
+            *name = names.at(code);
+            return true;
+        }
+        *error = QStringLiteral("colour code %1 is out of range (0 to 7)").arg(text);
+        return false;
+    }
+    for (const QString &known : names) {
+        if (known.compare(given, Qt::CaseInsensitive) == 0) {
+            *name = known;
+            return true;
+        }
+    }
+    *error = QStringLiteral("unknown colour \"%1\" (%2, or a code 0 to 7)")
+                     .arg(text, names.join(QStringLiteral(", ")));
+    return false;
+}
+
+bool model(const QString &text, QString *name, QString *error)
+{
+    const QString given = text.trimmed();
+    for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it) {
+        if (it.key().compare(given, Qt::CaseInsensitive) == 0) {
+            *name = it.key();
+            return true;
+        }
+    }
+    *error = QStringLiteral("unknown model \"%1\" (%2)")
+                     .arg(text, QStringList(modelCatalog.keys()).join(QStringLiteral(", ")));
+    return false;
+}
+
+} // namespace ArgumentCheck

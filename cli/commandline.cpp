@@ -1,0 +1,359 @@
+#include "commandline.h"
+
+#include <QRegularExpression>
+#include <QtMath>
+
+#include <cmath>
+
+namespace {
+
+// The longest wait for an answer that --timeout accepts.
+constexpr double MaxTimeoutSeconds = 3600;
+
+struct CommandSpec
+{
+    const char *name;
+    const char *synopsis; // the arguments and the command's own options
+    int minArguments;
+    int maxArguments; // -1: any number
+    const char *description;
+};
+
+const CommandSpec CommandSpecs[] = {
+    {"list", "", 0, 0,
+     "List the attached kits: port, system location, serial number and description."},
+    {"models", "", 0, 0,
+     "List the panel models: name, width, height, colour, memory slots and number of factory "
+     "pictures."},
+    {"info", "", 0, 0,
+     "Show what the kit reports: firmware version, panel model, size, colour, memory slots, "
+     "default LED current (mA), default slide delay (s) and slide count."},
+    {"model", "[NAME]", 0, 1,
+     "Show the panel model. With NAME, tell the board which panel is attached, then read it "
+     "back."},
+    {"show", "IMAGE [--slot N]", 1, 1,
+     "Upload a picture (a file, or - for standard input) to the screen, turned, fitted and "
+     "dithered for the panel. With --slot, also store it in memory slot N."},
+    {"fill", "COLOR", 1, 1,
+     "Fill the screen with a colour: Black, Red, Green, Yellow, Blue, Magenta, Cyan or White, "
+     "in any letter case, or its code 0 to 7."},
+    {"clear", "", 0, 0, "Clear the screen."},
+    {"store", "N", 1, 1, "Store the screen in memory slot N (counted from 1)."},
+    {"recall", "N", 1, 1, "Show memory slot N (counted from 1)."},
+    {"slides", "COUNT [--delay SECONDS]", 1, 1,
+     "Set the slide count (1 to the panel's memory slots - 1) and, with --delay, the default "
+     "slide delay."},
+    {"slideshow", "IMAGE... [--delay SECONDS]", 1, -1,
+     "Put the pictures into memory slots 1, 2, ... in the order given, set the slide count to "
+     "their number and, with --delay, the default slide delay."},
+    {"led", "on|off|MA [--default]", 1, 1,
+     "Switch the LED front light on or off, or set its current to MA milliamperes (1.0 to "
+     "25.0), live; with --default also as the board's default current."},
+    {"restore", "[--yes]", 0, 0,
+     "Restore the factory pictures and settings of the panel; the board then restarts. Asks "
+     "first, unless --yes is given; without a terminal, --yes is needed."},
+    {"preview", "IMAGE -o OUT.png [--model NAME]", 1, 1,
+     "Write, as a PNG the size of the panel, exactly what the panel will show after \"show "
+     "IMAGE\", as a person looking at the kit sees it. No kit needed: for the model NAME, else "
+     "for the panel of the kit on the port given by --port or PELTA_PORT, else for "
+     "LS027B7DH01."},
+};
+
+struct OptionSpec
+{
+    const char *name;
+    char shortName;      // 0: none
+    const char *valueName; // nullptr: a switch
+    const char *command; // nullptr: for every command
+    const char *description;
+};
+
+const OptionSpec OptionSpecs[] = {
+    {"port", 'p', "PORT", nullptr,
+     "The kit's serial port, for example /dev/ttyACM0, COM3, or a relative path to a link. "
+     "Default: the environment variable PELTA_PORT, else the one kit attached."},
+    {"json", 0, nullptr, nullptr, "Print machine-readable output (JSON) on standard output."},
+    {"quiet", 'q', nullptr, nullptr, "Show no progress bar."},
+    {"timeout", 0, "SECONDS", nullptr, "How long to wait for each answer of the kit (default 2)."},
+    {"help", 'h', nullptr, nullptr, "Show this help and end."},
+    {"version", 'v', nullptr, nullptr, "Show the program's version and end."},
+    {"slot", 0, "N", "show", "also store the picture in memory slot N (counted from 1)."},
+    {"delay", 0, "SECONDS", "slides slideshow",
+     "the default slide delay, 0.02 to 5.10 seconds, in steps of 0.02."},
+    {"default", 0, nullptr, "led", "also make the current the board's default."},
+    {"yes", 0, nullptr, "restore", "restore without asking."},
+    {"output", 'o', "FILE", "preview", "the PNG file to write; - for standard output."},
+    {"model", 0, "NAME", "preview", "the panel model to preview for (see \"peltactl models\")."},
+};
+
+const CommandSpec *findCommand(const QString &name)
+{
+    for (const CommandSpec &spec : CommandSpecs) {
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    }
+    return nullptr;
+}
+
+const OptionSpec *findOption(const QString &name)
+{
+    for (const OptionSpec &spec : OptionSpecs) {
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    }
+    return nullptr;
+}
+
+const OptionSpec *findShortOption(QChar name)
+{
+    for (const OptionSpec &spec : OptionSpecs) {
+        if (spec.shortName && name == QLatin1Char(spec.shortName))
+            return &spec;
+    }
+    return nullptr;
+}
+
+QString usageOf(const CommandSpec &spec)
+{
+    QString usage = QStringLiteral("peltactl [options] ") + QLatin1String(spec.name);
+    if (*spec.synopsis)
+        usage += QLatin1Char(' ') + QLatin1String(spec.synopsis);
+    return usage;
+}
+
+// "-3", "-0.5": arguments, not options.
+bool looksLikeNumber(const QString &argument)
+{
+    static const QRegularExpression number(QStringLiteral("^-[0-9.]"));
+    return number.match(argument).hasMatch();
+}
+
+// Help entries: the name in a column of its own, the description wrapped beside it.
+void addEntry(QString *text, const QString &name, const QString &description)
+{
+    constexpr int Indent = 2;
+    constexpr int Column = 30;
+    constexpr int Width = 79;
+    QString line = QString(Indent, QLatin1Char(' ')) + name;
+    if (line.size() + 2 > Column) {
+        *text += line + QLatin1Char('\n');
+        line.clear();
+    }
+    for (const QString &word : description.split(QLatin1Char(' '))) {
+        if (!line.trimmed().isEmpty() && line.size() >= Column && line.size() + 1 + word.size() > Width) {
+            *text += line + QLatin1Char('\n');
+            line.clear();
+        }
+        if (line.size() < Column)
+            line = line.leftJustified(Column);
+        else
+            line += QLatin1Char(' ');
+        line += word;
+    }
+    *text += line + QLatin1Char('\n');
+}
+
+} // namespace
+
+bool CommandLine::fail(const QString &message)
+{
+    m_error = message;
+    return false;
+}
+
+bool CommandLine::parse(const QStringList &arguments)
+{
+    m_command.clear();
+    m_arguments.clear();
+    m_values.clear();
+    m_timeoutMs = DefaultTimeoutMs;
+    m_help = false;
+    m_version = false;
+    m_error.clear();
+
+    QStringList positional;
+    bool optionsEnded = false;
+    const QStringList given = arguments.mid(1);
+    for (int i = 0; i < given.size(); ++i) {
+        const QString &argument = given.at(i);
+        if (optionsEnded || argument == QLatin1String("-") || looksLikeNumber(argument)
+            || !argument.startsWith(QLatin1Char('-'))) {
+            positional.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument.startsWith(QLatin1String("--"))) {
+            QString name = argument.mid(2);
+            QString value;
+            const int equals = name.indexOf(QLatin1Char('='));
+            const bool inlineValue = equals >= 0;
+            if (inlineValue) {
+                value = name.mid(equals + 1);
+                name.truncate(equals);
+            }
+            const OptionSpec *spec = findOption(name);
+            if (!spec)
+                return fail(QStringLiteral("unknown option --%1; see peltactl --help").arg(name));
+            if (spec->valueName && !inlineValue) {
+                if (i + 1 >= given.size())
+                    return fail(QStringLiteral("option --%1 needs a value (%2)")
+                                        .arg(name, QLatin1String(spec->valueName)));
+                value = given.at(++i);
+            } else if (!spec->valueName && inlineValue) {
+                return fail(QStringLiteral("option --%1 takes no value").arg(name));
+            }
+            m_values.insert(name, value);
+            continue;
+        }
+        // Short options, which may be grouped ("-qp PORT"); a value may follow at once ("-pPORT").
+        for (int j = 1; j < argument.size(); ++j) {
+            const OptionSpec *spec = findShortOption(argument.at(j));
+            if (!spec)
+                return fail(QStringLiteral("unknown option -%1; see peltactl --help").arg(argument.at(j)));
+            const QString name = QLatin1String(spec->name);
+            if (!spec->valueName) {
+                m_values.insert(name, QString());
+                continue;
+            }
+            QString value = argument.mid(j + 1);
+            if (value.isEmpty()) {
+                if (i + 1 >= given.size())
+                    return fail(QStringLiteral("option -%1 needs a value (%2)")
+                                        .arg(argument.at(j))
+                                        .arg(QLatin1String(spec->valueName)));
+                value = given.at(++i);
+            }
+            m_values.insert(name, value);
+            break;
+        }
+    }
+
+    m_help = m_values.contains(QStringLiteral("help"));
+    m_version = m_values.contains(QStringLiteral("version"));
+    if (m_help || m_version)
+        return true;
+
+    if (positional.isEmpty())
+        return fail(QStringLiteral("no command given; see peltactl --help"));
+    m_command = positional.takeFirst();
+    m_arguments = positional;
+    return checkCommand();
+}
+
+bool CommandLine::checkCommand()
+{
+    const CommandSpec *command = findCommand(m_command);
+    if (!command)
+        return fail(QStringLiteral("unknown command \"%1\"; see peltactl --help").arg(m_command));
+
+    for (const OptionSpec &option : OptionSpecs) {
+        if (!option.command || !m_values.contains(QLatin1String(option.name)))
+            continue;
+        const QStringList owners = QString::fromLatin1(option.command).split(QLatin1Char(' '));
+        if (!owners.contains(m_command))
+            return fail(QStringLiteral("option --%1 does not apply to %2 (usage: %3)")
+                                .arg(QLatin1String(option.name), m_command, usageOf(*command)));
+    }
+
+    const int count = m_arguments.size();
+    if (count < command->minArguments || (command->maxArguments >= 0 && count > command->maxArguments))
+        return fail(QStringLiteral("wrong number of arguments for %1 (usage: %2)")
+                            .arg(m_command, usageOf(*command)));
+
+    if (m_command == QLatin1String("led") && isSet(QStringLiteral("default"))) {
+        const QString state = m_arguments.first().toLower();
+        if (state == QLatin1String("on") || state == QLatin1String("off"))
+            return fail(QStringLiteral("option --default needs a current (usage: %1)").arg(usageOf(*command)));
+    }
+    if (m_command == QLatin1String("preview") && value(QStringLiteral("output")).isEmpty())
+        return fail(QStringLiteral("preview needs the file to write (usage: %1)").arg(usageOf(*command)));
+
+    if (isSet(QStringLiteral("timeout"))) {
+        const QString text = value(QStringLiteral("timeout"));
+        bool ok = false;
+        const double seconds = text.toDouble(&ok);
+        if (!ok || !std::isfinite(seconds))
+            return fail(QStringLiteral("timeout \"%1\" is not a number of seconds").arg(text));
+        if (seconds <= 0 || seconds > MaxTimeoutSeconds)
+            return fail(QStringLiteral("timeout %1 s is out of range (more than 0 up to %2 s)")
+                                .arg(text)
+                                .arg(MaxTimeoutSeconds));
+        m_timeoutMs = qMax(1, qCeil(seconds * 1000));
+    }
+    return true;
+}
+
+QString CommandLine::helpText()
+{
+    QString text = QStringLiteral(
+            "Usage: peltactl [options] COMMAND [arguments]\n"
+            "\n"
+            "Drives an Orva Pelta dev kit from the command line and from scripts: shows\n"
+            "pictures, fills and clears the screen, stores and recalls memory slots, sets\n"
+            "up slideshows, switches the LED front light, restores the factory pictures,\n"
+            "reports what the board says, and previews a picture for any panel without a\n"
+            "kit. Commands that depend on the panel first ask the board for its model.\n"
+            "\n"
+            "Commands:\n");
+    for (const CommandSpec &spec : CommandSpecs) {
+        QString name = QLatin1String(spec.name);
+        if (*spec.synopsis)
+            name += QLatin1Char(' ') + QLatin1String(spec.synopsis);
+        addEntry(&text, name, QLatin1String(spec.description));
+    }
+
+    auto addOptions = [&text](bool global) {
+        for (const OptionSpec &spec : OptionSpecs) {
+            if ((spec.command == nullptr) != global)
+                continue;
+            QString name = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
+                                          : QStringLiteral("    ");
+            name += QStringLiteral("--") + QLatin1String(spec.name);
+            if (spec.valueName)
+                name += QLatin1Char(' ') + QLatin1String(spec.valueName);
+            QString description = QLatin1String(spec.description);
+            if (!global)
+                description = QString::fromLatin1(spec.command).replace(QLatin1Char(' '), QLatin1String(", "))
+                              + QStringLiteral(": ") + description;
+            addEntry(&text, name, description);
+        }
+    };
+    text += QStringLiteral("\nOptions:\n");
+    addOptions(true);
+    text += QStringLiteral("\nCommand options:\n");
+    addOptions(false);
+
+    text += QStringLiteral(
+            "\n"
+            "Options may come before or after the command; \"--\" ends the options.\n"
+            "Commands that talk to the kit wait until their last byte has left the port\n"
+            "before they end. show, slideshow and restore show a progress bar on standard\n"
+            "error when it is a terminal, unless --quiet is given.\n"
+            "\n"
+            "Environment:\n");
+    addEntry(&text, QStringLiteral("PELTA_PORT"), QStringLiteral("The kit's port when --port is not given."));
+    text += QStringLiteral("\nExit status:\n");
+    addEntry(&text, QStringLiteral("0"), QStringLiteral("Done."));
+    addEntry(&text, QStringLiteral("1"),
+             QStringLiteral("A usage error, a bad argument (out of range, unknown colour or "
+                            "model), or an unreadable picture; nothing was sent after the model "
+                            "query."));
+    addEntry(&text, QStringLiteral("2"),
+             QStringLiteral("No kit found, several kits found, or the port cannot be opened."));
+    addEntry(&text, QStringLiteral("3"),
+             QStringLiteral("The kit did not answer in time, or was lost before every byte was "
+                            "sent."));
+    text += QStringLiteral(
+            "\n"
+            "Examples:\n"
+            "  peltactl info\n"
+            "  peltactl --port /dev/ttyACM0 show logo.png --slot 1\n"
+            "  peltactl slideshow pictures/*.png --delay 2.5\n"
+            "  peltactl --json info\n"
+            "  peltactl led 12.5 --default\n"
+            "  peltactl preview photo.jpg --model LS013B7DH05 -o preview.png\n");
+    return text;
+}

@@ -1,0 +1,582 @@
+#include "commands.h"
+
+#include "argumentcheck.h"
+#include "boardanswers.h"
+#include "commandline.h"
+#include "factoryimages.h"
+#include "imageencoder.h"
+#include "panelstream.h"
+#include "portaccess.h"
+#include "restoresequence.h"
+#include "tavikcommands.h"
+#include "tavikprotocol.h"
+#include "terminal.h"
+#include "transfer.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSerialPortInfo>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace {
+
+const char DefaultModel[] = "LS027B7DH01";
+
+const char RestoreQuestion[] = "Restore the factory images? This erases the pictures and settings "
+                               "on the board, and the board restarts. [y/N] ";
+
+QString sizeText(int width, int height)
+{
+    return QStringLiteral("%1 x %2").arg(width).arg(height);
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+// Tenths of a milliampere and ticks of 20 ms are what the board can hold:
+// shown with just those digits.
+double roundTo(double value, int decimals)
+{
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    return qRound64(value * scale) / scale;
+}
+
+} // namespace
+
+Commands::Commands(const CommandLine &commandLine)
+    : m_commandLine(commandLine)
+    , m_output(commandLine.json())
+{
+}
+
+int Commands::run()
+{
+    static const QList<QPair<QString, std::function<int(Commands *)>>> table = {
+        {QStringLiteral("list"), &Commands::list},
+        {QStringLiteral("models"), &Commands::models},
+        {QStringLiteral("info"), &Commands::info},
+        {QStringLiteral("model"), &Commands::model},
+        {QStringLiteral("show"), &Commands::show},
+        {QStringLiteral("fill"), &Commands::fill},
+        {QStringLiteral("clear"), &Commands::clear},
+        {QStringLiteral("store"), &Commands::storeOrRecall},
+        {QStringLiteral("recall"), &Commands::storeOrRecall},
+        {QStringLiteral("slides"), &Commands::slides},
+        {QStringLiteral("slideshow"), &Commands::slideshow},
+        {QStringLiteral("led"), &Commands::led},
+        {QStringLiteral("restore"), &Commands::restore},
+        {QStringLiteral("preview"), &Commands::preview},
+    };
+    for (const auto &entry : table) {
+        if (entry.first == m_commandLine.command())
+            return entry.second(this);
+    }
+    return fail(BadInput, QStringLiteral("unknown command \"%1\"").arg(m_commandLine.command()));
+}
+
+int Commands::fail(int code, const QString &message)
+{
+    Output::error(message);
+    return code;
+}
+
+// --- Talking to the kit --------------------------------------------------
+
+QString Commands::givenPort() const
+{
+    const QString port = m_commandLine.value(QStringLiteral("port"));
+    if (!port.isEmpty())
+        return port;
+    return qEnvironmentVariable("PELTA_PORT");
+}
+
+int Commands::openKit()
+{
+    QString portName = givenPort();
+    if (!portName.isEmpty()) {
+        m_portShown = portName;
+        portName = PortAccess::resolvePortName(portName);
+    } else {
+        const QList<QSerialPortInfo> kits = TavikProtocol::availableDevkits();
+        if (kits.isEmpty()) {
+            Output::errorLine(QStringLiteral("No kit found: plug one in or name its port with --port"));
+            return NoKit;
+        }
+        if (kits.size() > 1) {
+            Output::error(QStringLiteral("%1 kits found: name one with --port").arg(kits.size()));
+            for (const QSerialPortInfo &kit : kits)
+                Output::errorLine(QStringLiteral("  %1  (%2, serial number %3)")
+                                          .arg(kit.portName(), kit.systemLocation(), kit.serialNumber()));
+            return NoKit;
+        }
+        portName = kits.first().portName();
+        m_portShown = portName;
+    }
+
+    if (!m_kit.open(portName)) {
+        QString message = QStringLiteral("cannot open the port %1: %2").arg(m_portShown, m_kit.errorString());
+        const QString hint = PortAccess::accessHint(m_kit.openError());
+        if (!hint.isEmpty())
+            message += QStringLiteral(". ") + hint;
+        return fail(NoKit, message);
+    }
+    return Done;
+}
+
+int Commands::askPanel()
+{
+    if (!m_kit.ask({TavikCommands::getModel()}, {"display_model"}, m_commandLine.timeoutMs()))
+        return noAnswer();
+    m_modelName = BoardAnswers::text(m_kit.answer("display_model"));
+    const auto it = modelCatalog.constFind(m_modelName);
+    if (it == modelCatalog.constEnd()) {
+        m_kit.close();
+        return fail(BadInput, QStringLiteral("the kit reports the panel model \"%1\", which is not "
+                                             "in the catalogue (see peltactl models)")
+                                      .arg(m_modelName));
+    }
+    m_panel = *it;
+    m_slots = m_panel.memorySlots();
+    return Done;
+}
+
+int Commands::sendAll(const QString &label, const QByteArrayList &writes)
+{
+    Transfer transfer(&m_kit, label, RestoreSequence::totalBytes(writes), showProgress());
+    for (const QByteArray &bytes : writes) {
+        if (!transfer.send(bytes))
+            break;
+    }
+    if (!transfer.waitUntilSent())
+        return lostKit();
+    return finish();
+}
+
+bool Commands::showProgress() const
+{
+    return Terminal::isStderrTerminal() && !m_commandLine.quiet();
+}
+
+int Commands::finish()
+{
+    if (!m_kit.close())
+        return lostKit();
+    return Done;
+}
+
+int Commands::noAnswer()
+{
+    if (m_kit.isLost())
+        return lostKit();
+    m_kit.close();
+    return fail(NoAnswer, QStringLiteral("no answer from the kit on %1 within %2 s")
+                                  .arg(m_portShown)
+                                  .arg(m_commandLine.timeoutMs() / 1000.0));
+}
+
+int Commands::lostKit()
+{
+    if (m_kit.isLost())
+        return fail(NoAnswer, QStringLiteral("the kit on %1 was lost before every byte was sent").arg(m_portShown));
+    return fail(NoAnswer, QStringLiteral("the kit on %1 stopped taking bytes before every byte was sent")
+                                  .arg(m_portShown));
+}
+
+// --- Commands without a kit ----------------------------------------------
+
+int Commands::list()
+{
+    const QList<QSerialPortInfo> kits = TavikProtocol::availableDevkits();
+    if (m_output.isJson()) {
+        QJsonArray array;
+        for (const QSerialPortInfo &kit : kits) {
+            array.append(QJsonObject{{QStringLiteral("port"), kit.portName()},
+                                     {QStringLiteral("location"), kit.systemLocation()},
+                                     {QStringLiteral("serial"), kit.serialNumber()},
+                                     {QStringLiteral("description"), kit.description()}});
+        }
+        m_output.json(QJsonDocument(array));
+        return Done;
+    }
+    QList<Output::Fields> records;
+    for (const QSerialPortInfo &kit : kits) {
+        records.append({{QStringLiteral("Port"), kit.portName()},
+                        {QStringLiteral("Location"), kit.systemLocation()},
+                        {QStringLiteral("Serial number"), kit.serialNumber()},
+                        {QStringLiteral("Description"), kit.description()}});
+    }
+    m_output.records(records);
+    return Done;
+}
+
+int Commands::models()
+{
+    QJsonArray array;
+    QList<Output::Fields> records;
+    for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it) {
+        const ModelInfo &panel = it.value();
+        const int pictures = FactoryImages::pictureNames(
+                                     FactoryImages::folderFor(panel.width, panel.height, panel.isRGB))
+                                     .size();
+        array.append(QJsonObject{{QStringLiteral("name"), it.key()},
+                                 {QStringLiteral("width"), panel.width},
+                                 {QStringLiteral("height"), panel.height},
+                                 {QStringLiteral("color"), panel.isRGB},
+                                 {QStringLiteral("slots"), panel.memorySlots()},
+                                 {QStringLiteral("factory_pictures"), pictures}});
+        records.append({{QStringLiteral("Name"), it.key()},
+                        {QStringLiteral("Size"), sizeText(panel.width, panel.height)},
+                        {QStringLiteral("Colour"), yesNo(panel.isRGB)},
+                        {QStringLiteral("Memory slots"), QString::number(panel.memorySlots())},
+                        {QStringLiteral("Factory pictures"), QString::number(pictures)}});
+    }
+    if (m_output.isJson())
+        m_output.json(QJsonDocument(array));
+    else
+        m_output.records(records);
+    return Done;
+}
+
+int Commands::preview()
+{
+    QString modelName;
+    QString error;
+    const QString modelText = m_commandLine.value(QStringLiteral("model"));
+    if (m_commandLine.isSet(QStringLiteral("model")) && !ArgumentCheck::model(modelText, &modelName, &error))
+        return fail(BadInput, error);
+    const QImage image = m_pictures.read(m_commandLine.arguments().first());
+    if (image.isNull())
+        return fail(BadInput, m_pictures.errorString());
+
+    if (modelName.isEmpty() && !givenPort().isEmpty()) {
+        int result = openKit();
+        if (result == Done)
+            result = askPanel();
+        if (result == Done)
+            result = finish();
+        if (result != Done)
+            return result;
+        modelName = m_modelName;
+    }
+    if (modelName.isEmpty())
+        modelName = QLatin1String(DefaultModel);
+
+    const ModelInfo panel = modelCatalog.value(modelName);
+    const QImage seen = PanelStream::asSeen(PanelStream::decode(ImageEncoder::encode(image, panel), panel), panel);
+
+    const QString target = m_commandLine.value(QStringLiteral("output"));
+    QImageWriter writer;
+    writer.setFormat("png");
+    QFile standardOutput;
+    if (target == QLatin1String("-")) {
+        standardOutput.open(stdout, QIODevice::WriteOnly);
+        writer.setDevice(&standardOutput);
+    } else {
+        writer.setFileName(target);
+    }
+    if (!writer.write(seen))
+        return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(target, writer.errorString()));
+    return Done;
+}
+
+// --- Commands for the kit ------------------------------------------------
+
+int Commands::info()
+{
+    int result = openKit();
+    if (result != Done)
+        return result;
+    const QByteArrayList keys = {"version", "display_model", "current", "delay", "slides"};
+    if (!m_kit.ask({TavikCommands::getVersion(), TavikCommands::getModel(), TavikCommands::getDefaultCurrent(),
+                    TavikCommands::getDefaultDelay(), TavikCommands::getSlideCount()},
+                   keys, m_commandLine.timeoutMs()))
+        return noAnswer();
+    result = finish();
+    if (result != Done)
+        return result;
+
+    const QString version = BoardAnswers::text(m_kit.answer("version"));
+    const QString model = BoardAnswers::text(m_kit.answer("display_model"));
+    const double current = roundTo(BoardAnswers::currentTenths(BoardAnswers::text(m_kit.answer("current"))) / 10.0, 1);
+    const double delay = roundTo(BoardAnswers::delaySeconds(BoardAnswers::text(m_kit.answer("delay"))), 2);
+    const int slides = BoardAnswers::integer(BoardAnswers::text(m_kit.answer("slides")));
+    // What comes from the catalogue is unknown for a model that is not in it.
+    const auto it = modelCatalog.constFind(model);
+    const bool known = it != modelCatalog.constEnd();
+
+    if (m_output.isJson()) {
+        QJsonObject object{{QStringLiteral("port"), m_portShown},
+                           {QStringLiteral("version"), version},
+                           {QStringLiteral("model"), model},
+                           {QStringLiteral("width"), known ? QJsonValue(it->width) : QJsonValue()},
+                           {QStringLiteral("height"), known ? QJsonValue(it->height) : QJsonValue()},
+                           {QStringLiteral("color"), known ? QJsonValue(it->isRGB) : QJsonValue()},
+                           {QStringLiteral("slots"), known ? QJsonValue(it->memorySlots()) : QJsonValue()},
+                           {QStringLiteral("current_ma"), current},
+                           {QStringLiteral("delay_s"), delay},
+                           {QStringLiteral("slides"), slides}};
+        m_output.json(QJsonDocument(object));
+        return Done;
+    }
+    const QString unknown = QStringLiteral("unknown");
+    m_output.fields({{QStringLiteral("Port"), m_portShown},
+                     {QStringLiteral("Firmware version"), version},
+                     {QStringLiteral("Panel model"), model},
+                     {QStringLiteral("Size"), known ? sizeText(it->width, it->height) : unknown},
+                     {QStringLiteral("Colour"), known ? yesNo(it->isRGB) : unknown},
+                     {QStringLiteral("Memory slots"), known ? QString::number(it->memorySlots()) : unknown},
+                     {QStringLiteral("Default LED current"), QStringLiteral("%1 mA").arg(current, 0, 'f', 1)},
+                     {QStringLiteral("Default slide delay"), QStringLiteral("%1 s").arg(delay, 0, 'f', 2)},
+                     {QStringLiteral("Slide count"), QString::number(slides)}});
+    return Done;
+}
+
+int Commands::model()
+{
+    QString wanted;
+    QString error;
+    const bool setting = !m_commandLine.arguments().isEmpty();
+    if (setting && !ArgumentCheck::model(m_commandLine.arguments().first(), &wanted, &error))
+        return fail(BadInput, error);
+
+    int result = openKit();
+    if (result != Done)
+        return result;
+    QByteArrayList commands;
+    if (setting)
+        commands << TavikCommands::setModel(wanted);
+    commands << TavikCommands::getModel();
+    if (!m_kit.ask(commands, {"display_model"}, m_commandLine.timeoutMs()))
+        return noAnswer();
+    result = finish();
+    if (result != Done)
+        return result;
+
+    const QString reported = BoardAnswers::text(m_kit.answer("display_model"));
+    if (m_output.isJson()) {
+        m_output.json(QJsonDocument(QJsonObject{{QStringLiteral("port"), m_portShown},
+                                                {QStringLiteral("model"), reported}}));
+    } else {
+        m_output.fields({{QStringLiteral("Panel model"), reported}});
+    }
+    if (setting && reported != wanted)
+        return fail(BadInput, QStringLiteral("the board kept the panel model %1 instead of %2").arg(reported, wanted));
+    return Done;
+}
+
+int Commands::show()
+{
+    int slot = 0;
+    QString error;
+    const bool storing = m_commandLine.isSet(QStringLiteral("slot"));
+    const QString slotText = m_commandLine.value(QStringLiteral("slot"));
+    if (storing && !ArgumentCheck::wholeNumber(QStringLiteral("slot"), slotText, &slot, &error))
+        return fail(BadInput, error);
+    const QImage image = m_pictures.read(m_commandLine.arguments().first());
+    if (image.isNull())
+        return fail(BadInput, m_pictures.errorString());
+
+    int result = openKit();
+    if (result == Done)
+        result = askPanel();
+    if (result != Done)
+        return result;
+    if (storing && !ArgumentCheck::slotInRange(slotText, slot, m_slots, m_modelName, &error)) {
+        m_kit.close();
+        return fail(BadInput, error);
+    }
+
+    QByteArrayList writes = {TavikCommands::imageUpload(), ImageEncoder::encode(image, m_panel)};
+    if (storing)
+        writes << TavikCommands::storeScreen(slot - 1, m_slots);
+    return sendAll(QStringLiteral("Uploading"), writes);
+}
+
+int Commands::fill()
+{
+    QString color;
+    QString error;
+    if (!ArgumentCheck::color(m_commandLine.arguments().first(), &color, &error))
+        return fail(BadInput, error);
+    const int result = openKit();
+    if (result != Done)
+        return result;
+    m_kit.send(TavikCommands::fillScreen(color));
+    return finish();
+}
+
+int Commands::clear()
+{
+    const int result = openKit();
+    if (result != Done)
+        return result;
+    m_kit.send(TavikCommands::clearScreen());
+    return finish();
+}
+
+int Commands::storeOrRecall()
+{
+    int slot = 0;
+    QString error;
+    const QString slotText = m_commandLine.arguments().first();
+    if (!ArgumentCheck::wholeNumber(QStringLiteral("slot"), slotText, &slot, &error))
+        return fail(BadInput, error);
+
+    int result = openKit();
+    if (result == Done)
+        result = askPanel();
+    if (result != Done)
+        return result;
+    if (!ArgumentCheck::slotInRange(slotText, slot, m_slots, m_modelName, &error)) {
+        m_kit.close();
+        return fail(BadInput, error);
+    }
+    // Slots count from 1 here as in the window, from 0 on the wire.
+    if (m_commandLine.command() == QLatin1String("store"))
+        m_kit.send(TavikCommands::storeScreen(slot - 1, m_slots));
+    else
+        m_kit.send(TavikCommands::recallScreen(slot - 1, m_slots));
+    return finish();
+}
+
+int Commands::slides()
+{
+    int count = 0;
+    int ticks = 0;
+    QString error;
+    const QString countText = m_commandLine.arguments().first();
+    const bool withDelay = m_commandLine.isSet(QStringLiteral("delay"));
+    if (!ArgumentCheck::wholeNumber(QStringLiteral("slide count"), countText, &count, &error)
+        || (withDelay && !ArgumentCheck::delay(m_commandLine.value(QStringLiteral("delay")), &ticks, &error)))
+        return fail(BadInput, error);
+
+    int result = openKit();
+    if (result == Done)
+        result = askPanel();
+    if (result != Done)
+        return result;
+    if (!ArgumentCheck::slideCountInRange(countText, count, m_slots, m_modelName, &error)) {
+        m_kit.close();
+        return fail(BadInput, error);
+    }
+    m_kit.send(TavikCommands::setSlideCount(count, m_slots));
+    if (withDelay)
+        m_kit.send(TavikCommands::setDefaultDelay(ticks));
+    return finish();
+}
+
+int Commands::slideshow()
+{
+    int ticks = 0;
+    QString error;
+    const bool withDelay = m_commandLine.isSet(QStringLiteral("delay"));
+    if (withDelay && !ArgumentCheck::delay(m_commandLine.value(QStringLiteral("delay")), &ticks, &error))
+        return fail(BadInput, error);
+    // Every picture is read once before the kit is touched; they are read
+    // again one by one while sending, so that only one is held at a time.
+    const QStringList pictures = m_commandLine.arguments();
+    for (const QString &name : pictures) {
+        if (m_pictures.read(name).isNull())
+            return fail(BadInput, m_pictures.errorString());
+    }
+
+    int result = openKit();
+    if (result == Done)
+        result = askPanel();
+    if (result != Done)
+        return result;
+    const int count = pictures.size();
+    if (!ArgumentCheck::slideCountInRange(QString::number(count), count, m_slots, m_modelName, &error)) {
+        m_kit.close();
+        return fail(BadInput, QStringLiteral("too many pictures: ") + error);
+    }
+
+    const QByteArray upload = TavikCommands::imageUpload();
+    QByteArrayList closing = {TavikCommands::setSlideCount(count, m_slots)};
+    if (withDelay)
+        closing << TavikCommands::setDefaultDelay(ticks);
+    qint64 total = RestoreSequence::totalBytes(closing);
+    for (int slot = 0; slot < count; ++slot)
+        total += upload.size() + m_panel.bytesPerImage() + TavikCommands::storeScreen(slot, m_slots).size();
+
+    Transfer transfer(&m_kit, QStringLiteral("Uploading"), total, showProgress());
+    for (int slot = 0; slot < count; ++slot) {
+        const QImage image = m_pictures.read(pictures.at(slot));
+        if (image.isNull()) {
+            // Changed since it was first read: what is queued still goes.
+            transfer.waitUntilSent();
+            m_kit.close();
+            return fail(BadInput, m_pictures.errorString());
+        }
+        if (!transfer.send(upload) || !transfer.send(ImageEncoder::encode(image, m_panel))
+            || !transfer.send(TavikCommands::storeScreen(slot, m_slots)))
+            break;
+    }
+    for (const QByteArray &bytes : closing) {
+        if (!transfer.send(bytes))
+            break;
+    }
+    if (!transfer.waitUntilSent())
+        return lostKit();
+    return finish();
+}
+
+int Commands::led()
+{
+    const QString argument = m_commandLine.arguments().first();
+    const QString state = argument.trimmed().toLower();
+    QByteArrayList commands;
+    if (state == QLatin1String("on")) {
+        commands << TavikCommands::turnLEDOn();
+    } else if (state == QLatin1String("off")) {
+        commands << TavikCommands::turnLEDOff();
+    } else {
+        double milliamps = 0;
+        QString error;
+        if (!ArgumentCheck::current(argument, &milliamps, &error))
+            return fail(BadInput, error);
+        commands << TavikCommands::setLEDCurrent(milliamps);
+        if (m_commandLine.isSet(QStringLiteral("default")))
+            commands << TavikCommands::setDefaultCurrent(milliamps);
+    }
+    const int result = openKit();
+    if (result != Done)
+        return result;
+    for (const QByteArray &command : commands)
+        m_kit.send(command);
+    return finish();
+}
+
+int Commands::restore()
+{
+    if (!m_commandLine.isSet(QStringLiteral("yes"))) {
+        if (!Terminal::isStdinTerminal())
+            return fail(BadInput, QStringLiteral("restore erases the board and asks first: run it on a "
+                                                 "terminal, or confirm with --yes"));
+        const QString answer = Terminal::ask(QLatin1String(RestoreQuestion)).trimmed().toLower();
+        if (answer != QLatin1String("y") && answer != QLatin1String("yes"))
+            return fail(BadInput, QStringLiteral("restore cancelled; nothing was sent"));
+    }
+
+    int result = openKit();
+    if (result == Done)
+        result = askPanel();
+    if (result != Done)
+        return result;
+    const QString folder = FactoryImages::folderFor(m_panel.width, m_panel.height, m_panel.isRGB);
+    if (folder.isEmpty()) {
+        m_kit.close();
+        return fail(BadInput, QStringLiteral("%1 has no factory pictures to restore").arg(m_modelName));
+    }
+    // The board resets after the last byte and drops the connection: once
+    // every byte has left, that is the restore done, not a lost kit.
+    return sendAll(QStringLiteral("Restoring"), RestoreSequence::writes(folder, m_panel, m_slots));
+}

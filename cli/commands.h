@@ -1,0 +1,73 @@
+#ifndef COMMANDS_H
+#define COMMANDS_H
+
+#include "kitconnection.h"
+#include "modelinfo.h"
+#include "output.h"
+#include "picturesource.h"
+
+#include <QByteArrayList>
+#include <QString>
+
+class CommandLine;
+
+// Carries out one peltactl command. Everything that can be checked without
+// the kit is checked before the port is opened; what needs the panel is
+// checked right after the board has named its model, and then nothing more
+// is sent. Each command returns the process's exit code.
+class Commands
+{
+public:
+    enum ExitCode {
+        Done = 0,
+        BadInput = 1,  // usage, a bad argument or an unreadable picture
+        NoKit = 2,     // no kit found, or the port cannot be opened
+        NoAnswer = 3,  // the kit did not answer in time, or was lost too early
+    };
+
+    explicit Commands(const CommandLine &commandLine);
+
+    int run();
+
+private:
+    int list();
+    int models();
+    int info();
+    int model();
+    int show();
+    int fill();
+    int clear();
+    int storeOrRecall();
+    int slides();
+    int slideshow();
+    int led();
+    int restore();
+    int preview();
+
+    // A port was named by --port or PELTA_PORT.
+    QString givenPort() const;
+    // Finds the kit's port and opens it; Done or the exit code, reported.
+    int openKit();
+    // Asks the board for its panel model; Done once it is one of the catalogue.
+    int askPanel();
+    // Sends the writes in order with a progress bar, then waits for them to leave.
+    int sendAll(const QString &label, const QByteArrayList &writes);
+    // A progress bar goes to standard error when it is a terminal, unless --quiet.
+    bool showProgress() const;
+    // Lets every byte leave and closes the port.
+    int finish();
+    int noAnswer();
+    int lostKit();
+    static int fail(int code, const QString &message);
+
+    const CommandLine &m_commandLine;
+    Output m_output;
+    KitConnection m_kit;
+    PictureSource m_pictures;
+    QString m_portShown;
+    QString m_modelName;
+    ModelInfo m_panel;
+    int m_slots = 0;
+};
+
+#endif // COMMANDS_H

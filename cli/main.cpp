@@ -1,0 +1,34 @@
+// peltactl: drives an Orva Pelta dev kit from the command line and from scripts.
+
+#include "commandline.h"
+#include "commands.h"
+#include "output.h"
+#include "peltaversion.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("peltactl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
+    // The library's debug lines are for developers; QT_LOGGING_RULES brings them back.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+
+    CommandLine commandLine;
+    if (!commandLine.parse(QCoreApplication::arguments())) {
+        Output::error(commandLine.errorString());
+        return Commands::BadInput;
+    }
+    const Output output(false);
+    if (commandLine.isHelpRequested()) {
+        output.text(CommandLine::helpText());
+        return Commands::Done;
+    }
+    if (commandLine.isVersionRequested()) {
+        output.text(QStringLiteral("peltactl %1\n").arg(QCoreApplication::applicationVersion()));
+        return Commands::Done;
+    }
+    return Commands(commandLine).run();
+}

@@ -1,0 +1,55 @@
+#include "output.h"
+
+#include <cstdio>
+
+namespace {
+
+void write(FILE *stream, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+void Output::fields(const Fields &fields) const
+{
+    records({fields});
+}
+
+void Output::records(const QList<Fields> &records) const
+{
+    int width = 0;
+    for (const Fields &record : records) {
+        for (const auto &field : record)
+            width = qMax(width, field.first.size());
+    }
+    QString out;
+    for (const Fields &record : records) {
+        if (!out.isEmpty())
+            out += QLatin1Char('\n');
+        for (const auto &field : record)
+            out += (field.first + QLatin1Char(':')).leftJustified(width + 2) + field.second + QLatin1Char('\n');
+    }
+    text(out);
+}
+
+void Output::json(const QJsonDocument &document) const
+{
+    write(stdout, document.toJson(QJsonDocument::Indented));
+}
+
+void Output::text(const QString &text) const
+{
+    write(stdout, text.toLocal8Bit());
+}
+
+void Output::error(const QString &message)
+{
+    errorLine(QStringLiteral("peltactl: ") + message);
+}
+
+void Output::errorLine(const QString &line)
+{
+    write(stderr, (line + QLatin1Char('\n')).toLocal8Bit());
+}
