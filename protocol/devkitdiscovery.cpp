@@ -12,7 +12,7 @@ QList<int> filterDevkits(const QList<PortRecord> &ports)
         const PortRecord &port = ports.at(i);
         if (port.vendorIdentifier != VendorId || port.productIdentifier != ProductId)
             continue;
-        if (!port.serialNumber.startsWith(QLatin1String("ORVA"), Qt::CaseInsensitive))
+        if (!port.serialNumber.startsWith(QLatin1String(SerialPrefix), Qt::CaseInsensitive))
             continue;
         // One kit can show up as several ports; its serial number is its identity.
         if (takenSerials.contains(port.serialNumber, Qt::CaseSensitive))

@@ -1,6 +1,8 @@
 #ifndef DEVKITDISCOVERY_H
 #define DEVKITDISCOVERY_H
 
+#include "devkitidentity.h"
+
 #include <QList>
 #include <QString>
 
@@ -8,8 +10,10 @@
 // plain records so that it can be fed made-up ports.
 namespace DevkitDiscovery {
 
-constexpr quint16 VendorId = 1155; // STMicroelectronics
-constexpr quint16 ProductId = 22336; // its USB virtual COM port
+constexpr quint16 VendorId = PELTA_USB_VENDOR_ID; // STMicroelectronics
+constexpr quint16 ProductId = PELTA_USB_PRODUCT_ID; // its USB virtual COM port
+// A kit's serial number begins with this, in any letter case.
+constexpr char SerialPrefix[] = PELTA_USB_SERIAL_PREFIX;
 
 struct PortRecord
 {

@@ -30,5 +30,6 @@ BUILD_PACKAGES=(cmake make g++ qtbase5-dev qtbase5-dev-tools libqt5serialport5-d
 TEST_PACKAGES=()
 # The sanitized build and the fuzzers.
 SANITIZER_PACKAGES=()
-# Checking the installed files and the Debian package.
-PACKAGING_PACKAGES=()
+# Checking the installed files and the Debian package: the menu entry and
+# metadata validators, dpkg-shlibdeps and file for cpack, lintian, and udevadm.
+PACKAGING_PACKAGES=(desktop-file-utils appstream dpkg-dev file lintian man-db udev)

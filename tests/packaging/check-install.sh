@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks that exactly the expected
+# files are there, and that they name each other as a desktop looks them up:
+# the menu entry's program and icon, the metadata's entry and programs.
+#
+# check-install.sh CMAKE BUILD_DIR PREFIX APP_ID PROGRAM...
+set -euo pipefail
+
+cmake=$1 build=$2 prefix=$3 appId=$4
+shift 4
+programs=("$@")
+
+status=0
+fail() {
+    echo "FAIL: $*" >&2
+    status=1
+}
+
+rm -rf "$prefix"
+mkdir -p "$(dirname "$prefix")"
+"$cmake" --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || {
+    cat "$prefix.log" >&2
+    echo "FAIL: cmake --install failed" >&2
+    exit 1
+}
+
+entry=share/applications/$appId.desktop
+metainfo=share/metainfo/$appId.metainfo.xml
+icon=share/icons/hicolor/256x256/apps/$appId.png
+expected=(
+    "$entry" "$metainfo" "$icon"
+    lib/udev/rules.d/70-pelta-devkit.rules
+    share/doc/pelta-devkit-control/copyright
+    share/doc/pelta-devkit-control/changelog.gz
+)
+for program in "${programs[@]}"; do
+    expected+=("bin/$program" "share/man/man1/$program.1.gz")
+done
+
+# Nothing missing and nothing more.
+diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) \
+    || fail "the installed files differ from the expected ones (- expected, + installed)"
+
+for program in "${programs[@]}"; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
+
+# The icon is as large as the folder it sits in says.
+if [ -f "$prefix/$icon" ]; then
+    file -b "$prefix/$icon" | grep -q '^PNG image data, 256 x 256,' \
+        || fail "$icon is not a 256 x 256 PNG: $(file -b "$prefix/$icon")"
+fi
+
+# The menu entry starts an installed program and names the installed icon.
+if [ -f "$prefix/$entry" ]; then
+    exec=$(sed -n 's/^Exec=//p' "$prefix/$entry")
+    [ -n "$exec" ] && [ -x "$prefix/bin/${exec%% *}" ] || fail "Exec=$exec is not an installed program"
+    case $exec in *%*) fail "Exec=$exec has field codes" ;; esac
+    iconName=$(sed -n 's/^Icon=//p' "$prefix/$entry")
+    [ "$iconName" = "$appId" ] || fail "Icon=$iconName is not the application id $appId"
+    grep -qx 'Categories=.*Development;.*' "$prefix/$entry" || fail "the entry is not in Development"
+    grep -qx 'Categories=.*Electronics;.*' "$prefix/$entry" || fail "the entry is not in Electronics"
+fi
+
+# The metadata describes this application, launched by this entry, and
+# provides exactly the installed programs.
+if [ -f "$prefix/$metainfo" ]; then
+    grep -q "<id>$appId</id>" "$prefix/$metainfo" || fail "the metadata's id is not $appId"
+    grep -q "<launchable type=\"desktop-id\">$appId.desktop</launchable>" "$prefix/$metainfo" \
+        || fail "the metadata does not launch $appId.desktop"
+    diff -u <(printf '%s\n' "${programs[@]}" | sort) \
+            <(sed -n 's|^ *<binary>\(.*\)</binary>$|\1|p' "$prefix/$metainfo" | sort) \
+        || fail "the metadata's binaries differ from the installed programs"
+fi
+
+# Manual pages: compressed, and man shows them without complaint.
+for program in "${programs[@]}"; do
+    page=$prefix/share/man/man1/$program.1.gz
+    [ -f "$page" ] || continue
+    gzip -t "$page" || fail "$page is not a valid gzip file"
+    zcat "$page" | grep -q "^\.SH OPTIONS" || fail "$page has no options"
+    if command -v man >/dev/null; then
+        warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "man warns about $page: $warnings"
+    fi
+done
+
+[ $status -eq 0 ] && echo "Installed as expected into $prefix"
+exit $status
