@@ -7,8 +7,10 @@
 
 namespace {
 
-const QColor Frame(0x1c, 0x1f, 0x22);
+const QColor Frame(0x16, 0x19, 0x1c);
 const QColor FrameEdge(0x34, 0x38, 0x3c);
+// The edge of the panel's glass, which sets the screen off from the frame.
+const QColor Glass(0x50, 0x56, 0x5d);
 // A warm white LED seen through the light guide.
 const QColor Glow(255, 242, 210);
 
@@ -99,7 +101,7 @@ double PanelView::glowStrength() const
         return 0.0;
     const int current = qBound(MinCurrent, m_current, MaxCurrent);
     // Faint but visible at the lowest current, full at the highest.
-    return 0.25 + 0.75 * (current - MinCurrent) / double(MaxCurrent - MinCurrent);
+    return 0.12 + 0.88 * (current - MinCurrent) / double(MaxCurrent - MinCurrent);
 }
 
 void PanelView::paintEvent(QPaintEvent *)
@@ -110,6 +112,7 @@ void PanelView::paintEvent(QPaintEvent *)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 
     const QRect screen = screenRect();
+    painter.fillRect(screen.adjusted(-2, -2, 2, 2), Glass);
     const double strength = glowStrength();
     if (strength > 0.0) {
         // The light spills from under the screen's edges into the frame.
