@@ -27,7 +27,7 @@ void TestRelativePort::connects_data()
     QTest::newRow("from here") << QStringList{QStringLiteral("--batch-mode")}
                                << QStringLiteral("./build/pelta-sim-port");
     QTest::newRow("up and down") << QStringList{QStringLiteral("--batch-mode")}
-                                 << QStringLiteral("../work/build/pelta-sim-port");
+                                 << QStringLiteral("../desk/build/pelta-sim-port");
 }
 
 void TestRelativePort::connects()
@@ -39,16 +39,16 @@ void TestRelativePort::connects()
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QDir work(dir.filePath(QStringLiteral("work")));
-    QVERIFY(work.mkpath(QStringLiteral("build")));
-    QVERIFY(QFile::link(server.portName(), work.filePath(QStringLiteral("build/pelta-sim-port"))));
+    const QDir desk(dir.filePath(QStringLiteral("desk")));
+    QVERIFY(desk.mkpath(QStringLiteral("build")));
+    QVERIFY(QFile::link(server.portName(), desk.filePath(QStringLiteral("build/pelta-sim-port"))));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
     QProcess controller;
     controller.setProcessEnvironment(env);
-    controller.setWorkingDirectory(work.path());
+    controller.setWorkingDirectory(desk.path());
     controller.start(QStringLiteral(CONTROLLER_PATH), mode + QStringList{QStringLiteral("--port"), port});
     QVERIFY(controller.waitForStarted());
 
