@@ -1,3 +1,4 @@
+#include "connectdialog.h"
 #include "mainwindow.h"
 #include "peltaversion.h"
 #include "portaccess.h"
@@ -41,6 +42,10 @@ int main(int argc, char *argv[])
         qDebug() << "Running in batch mode...";
     else
         window.show();
+
+    // Offered by the connect dialog as well, to come back to a kit that
+    // restarted under the same path.
+    ConnectDialog::setGivenPort(parser.value(portOption));
 
     if (parser.isSet(portOption)) {
         // A relative path is taken against the current folder.

@@ -1,35 +1,35 @@
 // pelta-devkit-sim: a simulated dev kit on a pseudo-terminal.
 //
 // The first line on standard output is the path of the port to open; after
-// the board was reset ("\eb") it comes back on a new port, whose path follows
-// as a new line. Diagnostics go to standard error.
+// the board was reset ("\eb") or given another panel it comes back on a new
+// port, whose path follows as a new line. Diagnostics go to standard error.
+// With --window the kit also shows itself in a window; without it the program
+// is a console program and makes no GUI application object at all.
 
-#include "panelstream.h"
-#include "ptyserver.h"
 #include "simboard.h"
+#include "simkit.h"
+#include "simwindow.h"
 
+#include <QApplication>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStringList>
-#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 
-// How long a reset board stays away before it shows up again.
-constexpr int RestartDelayMs = 1000;
+constexpr int MinZoom = 1;
+constexpr int MaxZoom = 8;
 
 int signalPipe[2] = {-1, -1};
 
@@ -64,149 +64,144 @@ void printLine(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-// Points the link at the port, replacing an older link in one step.
-bool updateLink(const QString &link, const QString &port)
+struct Options
 {
-    const QByteArray linkPath = QFile::encodeName(link);
-    const QByteArray temporary = linkPath + ".new" + QByteArray::number(::getpid());
-    ::unlink(temporary.constData());
-    if (::symlink(QFile::encodeName(port).constData(), temporary.constData()) != 0)
-        return false;
-    if (::rename(temporary.constData(), linkPath.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
+    QCommandLineOption model{QStringLiteral("model"),
+        QStringLiteral("Start with the panel model <name> (default LS027B7DH01)."),
+        QStringLiteral("name")};
+    QCommandLineOption version{QStringLiteral("version"),
+        QStringLiteral("Firmware version text the board reports."),
+        QStringLiteral("text")};
+    QCommandLineOption link{QStringLiteral("link"),
+        QStringLiteral("Keep a symbolic link at <path> to the current port."),
+        QStringLiteral("path")};
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
+        QStringLiteral("Write the panel's screen, as seen on the kit, as PNG to <file> after every change."),
+        QStringLiteral("file")};
+    QCommandLineOption window{QStringLiteral("window"),
+        QStringLiteral("Show the kit in a window: its screen, front light and status.")};
+    QCommandLineOption zoom{QStringLiteral("zoom"),
+        QStringLiteral("With --window: show each panel pixel as <n> x <n> pixels (1 to 8, default 2)."),
+        QStringLiteral("n")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral(
+            "Simulated Orva Pelta dev kit. Serves a board on a pseudo-terminal and prints\n"
+            "the port's path as the first line of standard output; after a board reset it\n"
+            "comes back on a new port and prints the new path as a new line."));
+        parser.addHelpOption();
+        parser.addOptions({model, version, link, screenshot, window, zoom});
     }
-    return true;
-}
+};
 
-// Removes the link, unless something else has taken its place meanwhile.
-void removeLink(const QString &link)
+// Whether the command line asks for the window, read the way the parser reads
+// it, before any application object exists.
+bool wantsWindow(int argc, char *argv[])
 {
-    if (QFileInfo(link).isSymLink())
-        QFile::remove(link);
-}
-
-bool saveScreen(const QImage &screen, const QString &fileName)
-{
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && screen.save(&file, "PNG") && file.commit();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const Options options;
+    QCommandLineParser parser;
+    options.addTo(parser);
+    parser.parse(arguments);
+    return parser.isSet(options.window);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const bool windowMode = wantsWindow(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (windowMode)
+        app.reset(new QApplication(argc, argv));
+    else
+        app.reset(new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("pelta-devkit-sim"));
 
+    const Options options;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated Orva Pelta dev kit. Serves a board on a pseudo-terminal and prints\n"
-        "the port's path as the first line of standard output; after a board reset it\n"
-        "comes back on a new port and prints the new path as a new line."));
-    parser.addHelpOption();
-    const QCommandLineOption modelOption(QStringLiteral("model"),
-        QStringLiteral("Start with the panel model <name> (default LS027B7DH01)."),
-        QStringLiteral("name"));
-    const QCommandLineOption versionOption(QStringLiteral("version"),
-        QStringLiteral("Firmware version text the board reports."),
-        QStringLiteral("text"));
-    const QCommandLineOption linkOption(QStringLiteral("link"),
-        QStringLiteral("Keep a symbolic link at <path> to the current port."),
-        QStringLiteral("path"));
-    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-        QStringLiteral("Write the panel's screen, as seen on the kit, as PNG to <file> after every change."),
-        QStringLiteral("file"));
-    parser.addOptions({modelOption, versionOption, linkOption, screenshotOption});
-    parser.process(app);
+    options.addTo(parser);
+    parser.process(*app);
 
     if (!parser.positionalArguments().isEmpty()) {
         printLine(stderr, QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
         return 2;
     }
 
-    PtyServer server;
-    SimBoard *board = server.board();
+    int zoom = 2;
+    if (parser.isSet(options.zoom)) {
+        if (!windowMode) {
+            printLine(stderr, QStringLiteral("--zoom needs --window"));
+            return 2;
+        }
+        bool ok = false;
+        zoom = parser.value(options.zoom).toInt(&ok);
+        if (!ok || zoom < MinZoom || zoom > MaxZoom) {
+            printLine(stderr, QStringLiteral("Invalid zoom \"%1\": give a whole number from %2 to %3")
+                                  .arg(parser.value(options.zoom)).arg(MinZoom).arg(MaxZoom));
+            return 2;
+        }
+    }
 
-    if (parser.isSet(modelOption)) {
-        const QString model = parser.value(modelOption);
+    SimKit kit;
+    SimBoard *board = kit.board();
+
+    if (parser.isSet(options.model)) {
+        const QString model = parser.value(options.model);
         if (!board->setModelName(model)) {
             printLine(stderr, QStringLiteral("Unknown panel model \"%1\". Known models: %2")
                                   .arg(model, QStringList(modelCatalog.keys()).join(QStringLiteral(", "))));
             return 2;
         }
     }
-    if (parser.isSet(versionOption))
-        board->setFirmwareVersion(parser.value(versionOption));
+    if (parser.isSet(options.version))
+        board->setFirmwareVersion(parser.value(options.version));
 
-    const QString link = parser.value(linkOption);
+    const QString link = parser.value(options.link);
     if (!link.isEmpty()) {
         const QFileInfo info(link);
         if (info.exists() && !info.isSymLink()) {
             printLine(stderr, QStringLiteral("Not replacing %1: it is not a symbolic link").arg(link));
             return 2;
         }
+        kit.setLink(link);
     }
 
-    const QString screenshot = parser.value(screenshotOption);
-    if (!screenshot.isEmpty()) {
-        auto save = [board, screenshot] {
-            // A turned panel is mounted turned: the picture shows as a person sees it.
-            if (!saveScreen(PanelStream::asSeen(board->screen(), board->model()), screenshot))
-                printLine(stderr, QStringLiteral("Cannot write the screenshot %1").arg(screenshot));
-        };
-        QObject::connect(board, &SimBoard::screenChanged, &app, save);
-        save();
-    }
+    QObject::connect(&kit, &SimKit::warning, [](const QString &message) { printLine(stderr, message); });
+    kit.setScreenshotFile(parser.value(options.screenshot));
 
     if (!installSignalHandlers()) {
         printLine(stderr, QStringLiteral("Cannot install the signal handlers"));
         return 1;
     }
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, app.get(), [] {
         char bytes[16];
         while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
         }
         QCoreApplication::quit();
     });
 
-    // Serves on a new terminal and tells the world where it is.
-    auto serve = [&server, &link]() -> bool {
-        if (!server.start()) {
-            printLine(stderr, QStringLiteral("Cannot open a pseudo-terminal: %1").arg(server.errorString()));
-            return false;
-        }
-        printLine(stdout, server.portName());
-        if (!link.isEmpty() && !updateLink(link, server.portName()))
-            printLine(stderr, QStringLiteral("Cannot create the link %1: %2")
-                                  .arg(link, QString::fromLocal8Bit(std::strerror(errno))));
-        return true;
-    };
-
-    // A reset drops the connection at once, as the board's USB port goes away
-    // while it restarts, and the board comes back on a new port a little later.
-    bool restarting = false;
-    QObject::connect(&server, &PtyServer::resetRequested, &app, [&] {
-        if (restarting)
-            return;
-        restarting = true;
-        printLine(stderr, QStringLiteral("Board reset: reconnecting"));
-        QTimer::singleShot(0, &app, [&] {
-            server.hangUp();
-            QTimer::singleShot(RestartDelayMs, &app, [&] {
-                restarting = false;
-                if (!serve())
-                    QCoreApplication::exit(1);
-            });
-        });
+    QObject::connect(&kit, &SimKit::serving, [](const QString &port) { printLine(stdout, port); });
+    QObject::connect(&kit, &SimKit::restarting, [](const QString &reason) { printLine(stderr, reason); });
+    QObject::connect(&kit, &SimKit::failed, [](const QString &message) {
+        printLine(stderr, message);
+        QCoreApplication::exit(1);
     });
 
-    if (!serve())
+    if (!kit.start()) {
+        printLine(stderr, kit.errorString());
         return 1;
-    const int result = app.exec();
-    server.hangUp();
-    if (!link.isEmpty())
-        removeLink(link);
-    return result;
+    }
+
+    std::unique_ptr<SimWindow> window;
+    if (windowMode) {
+        window.reset(new SimWindow(&kit));
+        window->setZoom(zoom);
+        window->show();
+    }
+    return app->exec();
 }

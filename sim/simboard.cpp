@@ -2,6 +2,8 @@
 
 #include "panelstream.h"
 
+#include <QTimer>
+
 #include <limits>
 
 namespace {
@@ -12,6 +14,11 @@ constexpr char LedOff = '\x0f';
 
 // Longest number accepted in a command: the sign and ten digits hold any int.
 constexpr int MaxNumberLength = 11;
+
+// The slide delay counts ticks of 20 ms; the wire carries 1 to 255 of them.
+constexpr int TickMs = 20;
+constexpr int MinDelayTicks = 1;
+constexpr int MaxDelayTicks = 255;
 
 const char InitialModel[] = "LS027B7DH01";
 const char InitialVersion[] = "1.0-sim";
@@ -30,13 +37,81 @@ QByteArray answerLine(const char *key, const QByteArray &value)
     return QByteArray(key) + '=' + value + "\r\n";
 }
 
+// Microamperes as milliamperes, without trailing zeros: 12500 is "12.5 mA".
+QString milliamperes(int microamperes)
+{
+    return QStringLiteral("%1 mA").arg(microamperes / 1000.0);
+}
+
+QString colourName(int code)
+{
+    return colorCodes.key(code);
+}
+
 } // namespace
 
 SimBoard::SimBoard(QObject *parent)
     : QObject(parent)
     , m_version(QLatin1String(InitialVersion))
+    , m_slideTimer(new QTimer(this))
 {
+    // The delay is the board's own timing, kept to the millisecond; every
+    // slide shows for the whole delay, however late the one before came.
+    m_slideTimer->setTimerType(Qt::PreciseTimer);
+    m_slideTimer->setSingleShot(true);
+    connect(m_slideTimer, &QTimer::timeout, this, &SimBoard::nextSlide);
     applyModel(QLatin1String(InitialModel));
+}
+
+void SimBoard::powerUp()
+{
+    // Whatever was half received before the restart is gone.
+    m_state = State::Idle;
+    m_pending.clear();
+    m_digits.clear();
+    m_image.clear();
+
+    m_ledOn = false;
+    m_liveCurrent = m_defaultCurrent;
+
+    m_slideshowSlot = 0;
+    m_screen = slotImage(0);
+    const int slides = qBound(1, m_slideCount, m_slots.size());
+    if (slides > 1) {
+        const int ticks = qBound(MinDelayTicks, m_defaultDelay, MaxDelayTicks);
+        m_slideTimer->start(ticks * TickMs);
+    } else {
+        m_slideTimer->stop();
+    }
+    emit screenChanged();
+}
+
+bool SimBoard::isSlideshowRunning() const
+{
+    return m_slideTimer->isActive();
+}
+
+void SimBoard::nextSlide()
+{
+    const int slides = qBound(1, m_slideCount, m_slots.size());
+    m_slideshowSlot = (m_slideshowSlot + 1) % slides;
+    m_screen = slotImage(m_slideshowSlot);
+    m_slideTimer->start();
+    emit screenChanged();
+}
+
+void SimBoard::noteCommand(const QString &words)
+{
+    // The first command ends the power-up slideshow.
+    m_slideTimer->stop();
+    m_lastCommand = words;
+    emit commandReceived(words);
+}
+
+void SimBoard::noteIgnored(const QString &words)
+{
+    ++m_ignoredCommands;
+    noteCommand(words);
 }
 
 bool SimBoard::setModelName(const QString &name)
@@ -60,6 +135,7 @@ QByteArray SimBoard::feed(const QByteArray &bytes)
 {
     if (m_recording)
         m_received.append(bytes);
+    m_bytesReceived += bytes.size();
 
     QByteArray answer;
     const char *data = bytes.constData();
@@ -76,6 +152,7 @@ QByteArray SimBoard::feed(const QByteArray &bytes)
                 decodeImage();
                 m_image.clear();
                 m_state = State::Idle;
+                noteCommand(QStringLiteral("upload %1 bytes").arg(m_model.bytesPerImage()));
                 emit screenChanged();
             }
             continue;
@@ -92,8 +169,10 @@ void SimBoard::step(char byte, QByteArray *answer)
     case State::Idle:
         if (byte == LedOn) {
             m_ledOn = true;
+            noteCommand(QStringLiteral("LED on"));
         } else if (byte == LedOff) {
             m_ledOn = false;
+            noteCommand(QStringLiteral("LED off"));
         } else if (byte == Esc) {
             m_pending = QByteArray(1, byte);
             m_state = State::Escape;
@@ -108,15 +187,19 @@ void SimBoard::step(char byte, QByteArray *answer)
             m_state = State::Idle;
             m_pending.clear();
             m_screen = blankScreen();
+            noteCommand(QStringLiteral("clear"));
             emit screenChanged();
             return;
         case 'b':
             m_state = State::Idle;
             m_pending.clear();
             ++m_resetCount;
+            noteCommand(QStringLiteral("reset"));
             emit resetRequested();
             return;
         case 'D':
+            // Told in words once the picture is complete; it is a command already.
+            m_slideTimer->stop();
             m_state = State::Image;
             m_pending.clear();
             m_image.clear();
@@ -224,48 +307,56 @@ void SimBoard::runNumberCommand(char command, int value)
     switch (command) {
     case 'B':
         m_liveCurrent = value;
+        noteCommand(QStringLiteral("LED current %1").arg(milliamperes(value)));
         return;
     case 'C':
         m_defaultCurrent = value;
+        noteCommand(QStringLiteral("default current %1").arg(milliamperes(value)));
         return;
     case 'D':
         m_defaultDelay = value;
+        noteCommand(QStringLiteral("default delay %1 s").arg(value * TickMs / 1000.0));
         return;
     case 'N':
         m_slideCount = value;
+        noteCommand(QStringLiteral("slide count %1").arg(value));
         return;
     case 'F':
         if (value < 0 || value > 7) {
-            ++m_ignoredCommands;
+            noteIgnored(QStringLiteral("fill with colour code %1 ignored").arg(value));
             return;
         }
         fill(value);
+        noteCommand(QStringLiteral("fill %1").arg(colourName(value)));
         emit screenChanged();
         return;
     case 'W':
         if (value < 0 || value >= m_slots.size()) {
-            ++m_ignoredCommands;
+            noteIgnored(QStringLiteral("store in slot %1 ignored").arg(value));
             return;
         }
         m_slots[value] = m_screen;
+        noteCommand(QStringLiteral("stored slot %1").arg(value));
         return;
     case 'L':
         if (value < 0 || value >= m_slots.size()) {
-            ++m_ignoredCommands;
+            noteIgnored(QStringLiteral("recall of slot %1 ignored").arg(value));
             return;
         }
         m_screen = slotImage(value);
+        noteCommand(QStringLiteral("recalled slot %1").arg(value));
         emit screenChanged();
         return;
     case 'M':
         for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it) {
             if (it->modelCode == value) {
                 applyModel(it.key());
+                noteCommand(QStringLiteral("panel %1").arg(it.key()));
                 emit screenChanged();
                 return;
             }
         }
-        ++m_ignoredCommands;
+        noteIgnored(QStringLiteral("panel code %1 ignored").arg(value));
         return;
     default:
         return;
@@ -277,18 +368,23 @@ void SimBoard::answerQuery(char letter, QByteArray *answer)
     switch (letter) {
     case 'V':
         answer->append(answerLine("version", m_version.toUtf8()));
+        noteCommand(QStringLiteral("query version"));
         return;
     case 'M':
         answer->append(answerLine("display_model", m_modelName.toUtf8()));
+        noteCommand(QStringLiteral("query panel model"));
         return;
     case 'C':
         answer->append(answerLine("current", QByteArray::number(m_defaultCurrent)));
+        noteCommand(QStringLiteral("query default current"));
         return;
     case 'D':
         answer->append(answerLine("delay", QByteArray::number(m_defaultDelay)));
+        noteCommand(QStringLiteral("query default delay"));
         return;
     case 'N':
         answer->append(answerLine("slides", QByteArray::number(m_slideCount)));
+        noteCommand(QStringLiteral("query slide count"));
         return;
     default:
         return;
@@ -302,6 +398,8 @@ void SimBoard::decodeImage()
 
 void SimBoard::applyModel(const QString &name)
 {
+    // The slides belonged to the old panel.
+    m_slideTimer->stop();
     m_modelName = name;
     m_model = modelCatalog.value(name);
     m_screen = blankScreen();

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+class QTimer;
+
 // A dev kit board in software: it takes the bytes the controller sends, in
 // pieces split anywhere, carries out the commands and returns the answer lines
 // the board would send back. It does no I/O of its own.
@@ -29,6 +31,15 @@
 // - Switching the panel model clears the screen and empties every slot, as
 //   the stored images belong to the old panel's format.
 // - Numbers are stored as given, without clamping.
+// - At power-up (powerUp(): when the kit starts and after every restart) the
+//   front light is off, its live current is the default current, and the
+//   board plays its slideshow: it shows slot 0, then steps through slots 0 to
+//   slide count - 1 (at most the panel's slots), one step per default delay,
+//   over and over, until the first command arrives. A slide count of one or
+//   less keeps slot 0 on the screen; a delay outside 1 to 255 ticks is taken
+//   as the nearest of the two.
+// - Every command, carried out or ignored, is told in words (lastCommand()).
+//   Slots are counted from 0, as on the wire.
 class SimBoard : public QObject
 {
     Q_OBJECT
@@ -67,6 +78,19 @@ public:
     int defaultDelay() const { return m_defaultDelay; }
     int slideCount() const { return m_slideCount; }
 
+    // Starts the board as after power-up: front light off, live current at
+    // the default, slot 0 on the screen and the slideshow running.
+    void powerUp();
+    bool isSlideshowRunning() const;
+    // The slot on the screen while the slideshow runs, else -1.
+    int slideshowSlot() const { return isSlideshowRunning() ? m_slideshowSlot : -1; }
+
+    // The last command received, in words ("stored slot 3", "fill Red");
+    // empty before the first one.
+    QString lastCommand() const { return m_lastCommand; }
+    // Every byte received since the board was made, commands or not.
+    qint64 bytesReceived() const { return m_bytesReceived; }
+
     // How often "\eb" was received.
     int resetCount() const { return m_resetCount; }
     // True while the pixel data of an upload is being received.
@@ -87,6 +111,8 @@ signals:
     void screenChanged();
     // "\eb": the board is asked to restart.
     void resetRequested();
+    // A command was received and carried out or ignored; lastCommand() tells it.
+    void commandReceived(const QString &words);
 
 private:
     enum class State {
@@ -107,6 +133,9 @@ private:
     void applyModel(const QString &name);
     void fill(int code);
     QImage blankScreen() const;
+    void noteCommand(const QString &words);
+    void noteIgnored(const QString &words);
+    void nextSlide();
 
     QString m_modelName;
     ModelInfo m_model;
@@ -119,6 +148,10 @@ private:
     int m_defaultDelay = DefaultDelay;
     int m_slideCount = DefaultSlideCount;
     int m_resetCount = 0;
+    QTimer *m_slideTimer = nullptr;
+    int m_slideshowSlot = 0;
+    QString m_lastCommand;
+    qint64 m_bytesReceived = 0;
 
     State m_state = State::Idle;
     QByteArray m_pending;   // bytes of the command being parsed

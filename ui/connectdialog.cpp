@@ -1,9 +1,13 @@
 #include "connectdialog.h"
 #include "ui_connectdialog.h"
 
+#include "portaccess.h"
 #include "tavikprotocol.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +23,12 @@ ConnectDialog::DevkitSource &devkitSource()
 {
     static ConnectDialog::DevkitSource source;
     return source;
+}
+
+QString &givenPort()
+{
+    static QString port;
+    return port;
 }
 
 } // namespace
@@ -44,6 +54,11 @@ void ConnectDialog::setDevkitSource(const DevkitSource &source)
     devkitSource() = source;
 }
 
+void ConnectDialog::setGivenPort(const QString &port)
+{
+    givenPort() = port;
+}
+
 QString ConnectDialog::selectedPort() const
 {
     const QList<QListWidgetItem *> selected = ui->lstPorts->selectedItems();
@@ -67,8 +82,20 @@ void ConnectDialog::timerEvent(QTimerEvent *event)
         item->setData(Qt::UserRole, kit.systemLocation);
         ui->lstPorts->addItem(item);
     }
+    // A kit may come and go under the path given, as a simulated one does
+    // when it restarts; a kit listed already is not listed twice.
+    const QString given = givenPort();
+    const QString resolved = PortAccess::resolvePortName(given);
+    const bool listed = std::any_of(kits.cbegin(), kits.cend(), [&resolved](const Devkit &kit) {
+        return kit.systemLocation == resolved;
+    });
+    if (!given.isEmpty() && !listed && QFileInfo::exists(resolved)) {
+        auto *item = new QListWidgetItem(given);
+        item->setData(Qt::UserRole, resolved);
+        ui->lstPorts->addItem(item);
+    }
 
-    const int count = kits.size();
+    const int count = ui->lstPorts->count();
     int row = previousRow;
     if (row < 0 && count > 0)
         row = 0;

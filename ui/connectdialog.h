@@ -37,6 +37,11 @@ public:
     // system's own discovery. Lets the dialog be driven without hardware.
     static void setDevkitSource(const DevkitSource &source);
 
+    // A port the user named on the command line, such as the link to a
+    // simulated kit: listed after the kits, by its path as given, for as long
+    // as the path exists, and handed out resolved against the current folder.
+    static void setGivenPort(const QString &port);
+
 protected:
     void timerEvent(QTimerEvent *event) override;
 

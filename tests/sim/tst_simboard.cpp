@@ -98,6 +98,11 @@ private slots:
 
     void reset();
     void receivedLog();
+
+    void commandInWords_data();
+    void commandInWords();
+    void powerUp_data();
+    void powerUp();
 };
 
 void TestSimBoard::startsAsDocumented()
@@ -504,6 +509,98 @@ void TestSimBoard::receivedLog()
     QCOMPARE(board.received(), QByteArray());
     board.feed(cmd("?N"));
     QCOMPARE(board.received(), cmd("?N"));
+}
+
+void TestSimBoard::commandInWords_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("words");
+
+    QTest::newRow("LED on") << QByteArray("\x0e") << "LED on";
+    QTest::newRow("LED off") << QByteArray("\x0f") << "LED off";
+    QTest::newRow("clear") << cmd("c") << "clear";
+    QTest::newRow("reset") << cmd("b") << "reset";
+    QTest::newRow("version") << cmd("?V") << "query version";
+    QTest::newRow("model") << cmd("?M") << "query panel model";
+    QTest::newRow("current") << cmd("?C") << "query default current";
+    QTest::newRow("delay") << cmd("?D") << "query default delay";
+    QTest::newRow("slides") << cmd("?N") << "query slide count";
+    QTest::newRow("live current") << cmd("B12500,") << "LED current 12.5 mA";
+    QTest::newRow("default current") << cmd("!C20000,") << "default current 20 mA";
+    QTest::newRow("default delay") << cmd("!D150,") << "default delay 3 s";
+    QTest::newRow("short delay") << cmd("!D1,") << "default delay 0.02 s";
+    QTest::newRow("slide count") << cmd("!N9,") << "slide count 9";
+    // Slots as on the wire, from 0.
+    QTest::newRow("store") << cmd("W3,") << "stored slot 3";
+    QTest::newRow("recall") << cmd("L0,") << "recalled slot 0";
+    QTest::newRow("fill") << cmd("F1,") << "fill Red";
+    QTest::newRow("fill black") << cmd("F0,") << "fill Black";
+    QTest::newRow("panel") << cmd("!M9,") << "panel LPM027M128B";
+    QTest::newRow("upload") << cmd("D") + QByteArray(12000, '\0') << "upload 12000 bytes";
+    QTest::newRow("no such slot") << cmd("W170,") << "store in slot 170 ignored";
+    QTest::newRow("no such slot to recall") << cmd("L-1,") << "recall of slot -1 ignored";
+    QTest::newRow("no such colour") << cmd("F8,") << "fill with colour code 8 ignored";
+    QTest::newRow("no such panel") << cmd("!M11,") << "panel code 11 ignored";
+    QTest::newRow("last one counts") << cmd("F2,") + cmd("?V") << "query version";
+}
+
+void TestSimBoard::commandInWords()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, words);
+
+    SimBoard board;
+    QCOMPARE(board.lastCommand(), QString());
+    QSignalSpy told(&board, &SimBoard::commandReceived);
+    board.feed(input);
+    QCOMPARE(board.lastCommand(), words);
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.last().at(0).toString(), words);
+    QCOMPARE(board.bytesReceived(), qint64(input.size()));
+
+    // Bytes that form no command tell nothing.
+    told.clear();
+    board.feed("junk");
+    QCOMPARE(told.count(), 0);
+    QCOMPARE(board.lastCommand(), words);
+}
+
+void TestSimBoard::powerUp_data()
+{
+    QTest::addColumn<int>("slides");
+    QTest::addColumn<bool>("runs");
+
+    QTest::newRow("one slide") << 1 << false;
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("three") << 3 << true;
+    QTest::newRow("more than the slots") << 1000 << true;
+}
+
+void TestSimBoard::powerUp()
+{
+    QFETCH(int, slides);
+    QFETCH(bool, runs);
+
+    SimBoard board;
+    board.feed(cmd("F7,") + cmd("W0,") + cmd("c") + QByteArray("\x0e") + cmd("B3000,")
+               + cmd("!C7000,") + cmd("!N") + QByteArray::number(slides) + ',');
+    QSignalSpy changed(&board, &SimBoard::screenChanged);
+    board.powerUp();
+
+    // Slot 0 shows, the light is off and at its default current.
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(board.screen(), solidScreen(board, qRgb(255, 255, 255)));
+    QVERIFY(!board.isLedOn());
+    QCOMPARE(board.liveCurrent(), 7000);
+    QCOMPARE(board.isSlideshowRunning(), runs);
+    QCOMPARE(board.slideshowSlot(), runs ? 0 : -1);
+
+    // A half-received command before the restart is forgotten.
+    board.feed(cmd("F"));
+    board.powerUp();
+    QCOMPARE(board.feed(cmd("?N")), QByteArray("slides=") + QByteArray::number(slides) + "\r\n");
+    QVERIFY(!board.isSlideshowRunning());
+    QCOMPARE(board.skippedBytes(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestSimBoard)

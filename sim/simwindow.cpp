@@ -1,0 +1,223 @@
+#include "simwindow.h"
+
+#include "panelview.h"
+#include "ptyserver.h"
+#include "simboard.h"
+#include "simkit.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+SimWindow::SimWindow(SimKit *kit, QWidget *parent)
+    : QMainWindow(parent)
+    , m_kit(kit)
+    , m_view(new PanelView)
+    , m_status(new QLabel)
+    , m_panels(new QActionGroup(this))
+    , m_zooms(new QActionGroup(this))
+{
+    auto *central = new QWidget;
+    auto *column = new QVBoxLayout(central);
+    column->addWidget(m_view, 0, Qt::AlignHCenter);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_status);
+    setCentralWidget(central);
+    buildMenus();
+    // The window sizes itself to its contents (fitToContents()) and leaves
+    // the user free to resize it; it sets no size limits of its own.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+
+    SimBoard *board = m_kit->board();
+    connect(board, &SimBoard::screenChanged, this, [this] {
+        showScreen();
+        showLight();
+        showStatus();
+    });
+    connect(board, &SimBoard::commandReceived, this, [this] {
+        showLight();
+        showStatus();
+    });
+    connect(m_kit->server(), &PtyServer::dataProcessed, this, &SimWindow::showStatus);
+    connect(m_kit, &SimKit::serving, this, &SimWindow::showStatus);
+    connect(m_kit, &SimKit::restarting, this, &SimWindow::showStatus);
+    connect(m_kit, &SimKit::controllerChanged, this, &SimWindow::showStatus);
+
+    showScreen();
+    showLight();
+    showStatus();
+    fitToContents();
+}
+
+void SimWindow::buildMenus()
+{
+    QMenu *kitMenu = menuBar()->addMenu(tr("&Kit"));
+    QAction *save = kitMenu->addAction(tr("Save screen as PNG..."));
+    save->setObjectName(QStringLiteral("action_SaveScreen"));
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &SimWindow::saveScreenAs);
+    kitMenu->addSeparator();
+    QAction *quit = kitMenu->addAction(tr("&Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    // Putting another panel on restarts the kit with it.
+    QMenu *panelMenu = menuBar()->addMenu(tr("&Panel"));
+    for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it) {
+        const ModelInfo &panel = it.value();
+        QAction *action = panelMenu->addAction(
+                tr("%1 (%2 x %3, %4)")
+                        .arg(it.key())
+                        .arg(panel.width)
+                        .arg(panel.height)
+                        .arg(panel.isRGB ? tr("colour") : tr("monochrome")));
+        action->setObjectName(QStringLiteral("action_Panel_%1").arg(it.key()));
+        action->setData(it.key());
+        action->setCheckable(true);
+        m_panels->addAction(action);
+    }
+    connect(m_panels, &QActionGroup::triggered, this, [this](QAction *action) {
+        const QString model = action->data().toString();
+        if (model != m_kit->board()->modelName())
+            m_kit->swapPanel(model);
+    });
+
+    QMenu *viewMenu = menuBar()->addMenu(tr("&View"));
+    QAction *zoomIn = viewMenu->addAction(tr("Zoom &In"));
+    zoomIn->setShortcut(QKeySequence::ZoomIn);
+    connect(zoomIn, &QAction::triggered, this, [this] { setZoom(zoom() + 1); });
+    QAction *zoomOut = viewMenu->addAction(tr("Zoom &Out"));
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    connect(zoomOut, &QAction::triggered, this, [this] { setZoom(zoom() - 1); });
+    viewMenu->addSeparator();
+    for (int zoom = MinZoom; zoom <= MaxZoom; ++zoom) {
+        QAction *action = viewMenu->addAction(tr("%1x").arg(zoom));
+        action->setObjectName(QStringLiteral("action_Zoom%1").arg(zoom));
+        action->setData(zoom);
+        action->setCheckable(true);
+        action->setChecked(zoom == m_view->zoom());
+        m_zooms->addAction(action);
+    }
+    connect(m_zooms, &QActionGroup::triggered, this,
+            [this](QAction *action) { setZoom(action->data().toInt()); });
+}
+
+void SimWindow::setZoom(int zoom)
+{
+    zoom = qBound(int(MinZoom), zoom, int(MaxZoom));
+    m_view->setZoom(zoom);
+    for (QAction *action : m_zooms->actions())
+        action->setChecked(action->data().toInt() == zoom);
+    fitToContents();
+}
+
+int SimWindow::zoom() const
+{
+    return m_view->zoom();
+}
+
+bool SimWindow::saveScreen(const QString &fileName)
+{
+    return m_kit->saveScreen(fileName);
+}
+
+void SimWindow::saveScreenAs()
+{
+    QString fileName = QFileDialog::getSaveFileName(this, tr("Save screen as PNG"),
+                                                    QStringLiteral("pelta-screen.png"),
+                                                    tr("PNG images (*.png)"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".png");
+    if (!saveScreen(fileName))
+        QMessageBox::warning(this, tr("Save screen as PNG"), tr("Cannot write %1.").arg(fileName));
+}
+
+QString SimWindow::statusText() const
+{
+    return m_status->text();
+}
+
+void SimWindow::showScreen()
+{
+    const SimBoard *board = m_kit->board();
+    const QSize before = m_view->sizeHint();
+    m_view->setScreen(m_kit->screenAsSeen(), board->model().isRGB);
+    for (QAction *action : m_panels->actions())
+        action->setChecked(action->data().toString() == board->modelName());
+    setWindowTitle(tr("Pelta dev kit (simulated) - %1").arg(board->modelName()));
+    if (m_view->sizeHint() != before)
+        fitToContents();
+}
+
+void SimWindow::showLight()
+{
+    const SimBoard *board = m_kit->board();
+    m_view->setLight(board->isLedOn(), board->liveCurrent());
+}
+
+void SimWindow::showStatus()
+{
+    const SimBoard *board = m_kit->board();
+    QStringList lines;
+
+    if (m_kit->isServing()) {
+        QString port = tr("Port %1").arg(m_kit->portName());
+        if (!m_kit->link().isEmpty())
+            port += tr(" (link %1)").arg(m_kit->link());
+        lines << port;
+    } else {
+        lines << (m_kit->isRestarting() ? tr("Restarting: no port") : tr("No port"));
+    }
+
+    QString controller;
+    if (!m_kit->isServing())
+        controller = tr("No controller connected");
+    else if (!m_kit->isControllerKnown())
+        controller = tr("Controller: cannot tell");
+    else if (m_kit->isControllerConnected())
+        controller = tr("Controller connected");
+    else
+        controller = tr("No controller connected");
+    lines << controller + tr(" · %1 bytes received").arg(board->bytesReceived());
+
+    const ModelInfo panel = board->model();
+    lines << tr("Panel %1 (%2 x %3, %4) · firmware %5")
+                     .arg(board->modelName())
+                     .arg(panel.width)
+                     .arg(panel.height)
+                     .arg(panel.isRGB ? tr("colour") : tr("monochrome"), board->firmwareVersion());
+
+    QString light = board->isLedOn()
+            ? tr("LED on at %1 mA").arg(board->liveCurrent() / 1000.0)
+            : tr("LED off");
+    // The delay counts ticks of 20 ms.
+    const double delay = board->defaultDelay() * 20 / 1000.0;
+    const QString slides = board->slideCount() == 1
+            ? tr("1 slide, %1 s").arg(delay)
+            : tr("%1 slides, %2 s each").arg(board->slideCount()).arg(delay);
+    lines << slides + tr(" · ") + light;
+
+    lines << (board->lastCommand().isEmpty()
+                      ? tr("No command yet")
+                      : tr("Last command: %1").arg(board->lastCommand()));
+    m_status->setText(lines.join(QLatin1Char('\n')));
+    // Longer texts widen the window rather than being cut off.
+    const QSize wanted = size().expandedTo(sizeHint());
+    if (wanted != size())
+        resize(wanted);
+}
+
+void SimWindow::fitToContents()
+{
+    // Shrinks as well as grows, after the zoom or the panel changed.
+    resize(sizeHint());
+}

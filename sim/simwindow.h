@@ -1,0 +1,48 @@
+#ifndef SIMWINDOW_H
+#define SIMWINDOW_H
+
+#include <QMainWindow>
+
+class QActionGroup;
+class QLabel;
+class PanelView;
+class SimKit;
+
+// The simulated kit as it sits on the desk: its panel live, the front light,
+// and a status of the port, the controller, the board and the last command.
+// Its menus put another panel on the kit, change the zoom and save the screen.
+class SimWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MinZoom = 1;
+    static constexpr int MaxZoom = 8;
+
+    explicit SimWindow(SimKit *kit, QWidget *parent = nullptr);
+
+    void setZoom(int zoom);
+    int zoom() const;
+
+    // Writes what the panel shows, as a person sees it, at the panel's size.
+    bool saveScreen(const QString &fileName);
+
+    PanelView *panelView() const { return m_view; }
+    QString statusText() const;
+
+private:
+    void saveScreenAs();
+    void buildMenus();
+    void showScreen();
+    void showLight();
+    void showStatus();
+    void fitToContents();
+
+    SimKit *m_kit;
+    PanelView *m_view;
+    QLabel *m_status;
+    QActionGroup *m_panels;
+    QActionGroup *m_zooms;
+};
+
+#endif // SIMWINDOW_H

@@ -1,0 +1,201 @@
+// The simulated kit's program, run as a process as the controller's users and
+// scripts run it: with and without its window.
+
+#include "imageencoder.h"
+#include "modelinfo.h"
+#include "tavikcommands.h"
+
+#include <QSerialPort>
+#include <QtTest>
+
+#include <initializer_list>
+
+namespace {
+
+// Generous: only ever reached when something is broken.
+constexpr int TimeoutMs = 20000;
+
+QProcessEnvironment environment(const QString &platform = QStringLiteral("offscreen"))
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
+    // No display to reach: a console program that made a GUI application
+    // on the X11 platform would end at once.
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
+// Black and white stripes, a different width for each seed, and a white mark
+// in the top-left corner only.
+QImage stripes(const ModelInfo &panel, int seed)
+{
+    QImage picture(panel.width, panel.height, QImage::Format_RGB888);
+    for (int y = 0; y < panel.height; ++y)
+        for (int x = 0; x < panel.width; ++x)
+            picture.setPixel(x, y, (x / (seed + 2)) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.setPixel(x, y, qRgb(255, 255, 255));
+    for (int y = 8; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    return picture;
+}
+
+QImage screenshot(const QString &file)
+{
+    return QImage(file).convertToFormat(QImage::Format_RGB888);
+}
+
+QStringList words(std::initializer_list<const char *> list)
+{
+    QStringList result;
+    for (const char *word : list)
+        result << QString::fromLatin1(word);
+    return result;
+}
+
+QString nextLine(QProcess &process)
+{
+    if (!process.canReadLine() && !QTest::qWaitFor([&] { return process.canReadLine(); }, TimeoutMs))
+        return QString();
+    return QString::fromLocal8Bit(process.readLine()).trimmed();
+}
+
+} // namespace
+
+class TestSimProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void usageErrors_data();
+    void usageErrors();
+    void restartPlaysSlideshow_data();
+    void restartPlaysSlideshow();
+};
+
+void TestSimProgram::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(QStringLiteral(SIM_PATH)), SIM_PATH);
+}
+
+void TestSimProgram::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("zoom without window") << words({"--zoom", "3"}) << QStringLiteral("--zoom needs --window");
+    QTest::newRow("zoom 0") << words({"--window", "--zoom", "0"}) << QStringLiteral("Invalid zoom \"0\"");
+    QTest::newRow("zoom 9") << words({"--window", "--zoom", "9"}) << QStringLiteral("Invalid zoom \"9\"");
+    QTest::newRow("zoom text") << words({"--window", "--zoom", "big"}) << QStringLiteral("Invalid zoom \"big\"");
+    QTest::newRow("unknown model, window") << words({"--window", "--model", "LS000"})
+                                           << QStringLiteral("Unknown panel model \"LS000\"");
+    QTest::newRow("window as the version text")
+            << words({"--version", "--window", "--zoom", "2"}) << QStringLiteral("--zoom needs --window");
+}
+
+void TestSimProgram::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    QProcess sim;
+    sim.setProcessEnvironment(environment());
+    sim.start(QStringLiteral(SIM_PATH), arguments);
+    QVERIFY(sim.waitForFinished(TimeoutMs));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 2);
+    QCOMPARE(sim.readAllStandardOutput(), QByteArray());
+    const QString errors = QString::fromLocal8Bit(sim.readAllStandardError());
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+}
+
+void TestSimProgram::restartPlaysSlideshow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+
+    QTest::newRow("console") << QStringList() << QStringLiteral("xcb");
+    QTest::newRow("window") << words({"--window", "--zoom", "1"}) << QStringLiteral("offscreen");
+}
+
+// After "\eb" the kit comes back on a new port, the link follows, and the
+// board plays its slides, written as a person sees them (the panel here is
+// mounted turned by 180 degrees), until the first command.
+void TestSimProgram::restartPlaysSlideshow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("port"));
+    const QString screen = dir.filePath(QStringLiteral("screen.png"));
+    const QString model = QStringLiteral("LS013B7DH05");
+    const ModelInfo panel = modelCatalog.value(model);
+
+    QProcess sim;
+    sim.setProcessEnvironment(environment(platform));
+    sim.start(QStringLiteral(SIM_PATH),
+              arguments + QStringList{QStringLiteral("--model"), model, QStringLiteral("--link"), link,
+                                      QStringLiteral("--screenshot"), screen});
+    QVERIFY(sim.waitForStarted());
+    const QString firstPort = nextLine(sim);
+    QVERIFY(!firstPort.isEmpty());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), firstPort);
+
+    const QList<QImage> slides{stripes(panel, 0), stripes(panel, 1), stripes(panel, 2)};
+    QString secondPort;
+    {
+        QSerialPort port(link);
+        QVERIFY(port.open(QIODevice::ReadWrite));
+        QByteArray bytes;
+        for (int slot = 0; slot < slides.size(); ++slot)
+            bytes += TavikCommands::imageUpload() + ImageEncoder::encode(slides.at(slot), panel)
+                     + TavikCommands::storeScreen(slot, panel.memorySlots());
+        bytes += TavikCommands::setSlideCount(slides.size(), panel.memorySlots())
+                 + TavikCommands::setDefaultDelay(5) + TavikCommands::resetBoard();
+        port.write(bytes);
+        QVERIFY(port.waitForBytesWritten(TimeoutMs));
+        secondPort = nextLine(sim);
+    }
+    QVERIFY(!secondPort.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(link).symLinkTarget(), secondPort, TimeoutMs);
+
+    // The slides in turn, 0, 1, 2, 0, ...: every change is one step on.
+    QList<int> seen;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                const int index = slides.indexOf(screenshot(screen));
+                if (seen.isEmpty() || seen.last() != index)
+                    seen << index;
+                return seen.size() >= 5;
+            },
+            TimeoutMs));
+    for (int i = 1; i < seen.size(); ++i)
+        QVERIFY2(seen.at(i) == (seen.at(i - 1) + 1) % 3, QTest::toString(seen));
+
+    // The first command ends the slideshow.
+    QSerialPort port(link);
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    port.write(TavikCommands::getVersion());
+    QTRY_VERIFY_WITH_TIMEOUT(port.canReadLine(), TimeoutMs);
+    QCOMPARE(port.readLine(), QByteArray("version=1.0-sim\r\n"));
+    const QImage still = screenshot(screen);
+    QTest::qWait(400);
+    QCOMPARE(screenshot(screen), still);
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(TimeoutMs));
+    QCOMPARE(sim.exitCode(), 0);
+    // The link goes with the kit.
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+QTEST_GUILESS_MAIN(TestSimProgram)
+
+#include "tst_simprogram.moc"

@@ -1,0 +1,412 @@
+// The simulated kit's window, driven by a controller session over the kit's
+// pseudo-terminal: what it shows of the panel, the light and the status, the
+// power-up slideshow and putting another panel on.
+
+#include "imageencoder.h"
+#include "panelstream.h"
+#include "panelview.h"
+#include "ptyserver.h"
+#include "simboard.h"
+#include "simkit.h"
+#include "simwindow.h"
+#include "tavikprotocol.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Generous: only ever reached when something is broken.
+constexpr int TimeoutMs = 20000;
+
+// A picture the panel shows exactly: blocks of its own colours (black and
+// white on a monochrome panel), with a mark in the top-left corner only, so
+// that a picture upside down or mirrored shows.
+QImage panelPicture(const ModelInfo &panel, int seed)
+{
+    QImage picture(panel.width, panel.height, QImage::Format_RGB888);
+    for (int y = 0; y < panel.height; ++y) {
+        for (int x = 0; x < panel.width; ++x) {
+            const int code = (x / 16 + 3 * (y / 12) + seed) % 8;
+            if (panel.isRGB)
+                picture.setPixel(x, y, qRgb(code & 1 ? 255 : 0, code & 2 ? 255 : 0, code & 4 ? 255 : 0));
+            else
+                picture.setPixel(x, y, code % (seed + 2) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    }
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+            picture.setPixel(x, y, qRgb(255, 255, 255));
+    for (int y = 6; y < 9; ++y)
+        for (int x = 0; x < 10; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    return picture;
+}
+
+// What the window must show for a picture of the panel's pixels: every pixel
+// a zoom x zoom square, in the panel's look.
+QImage expectedView(const QImage &seen, bool isRGB, int zoom)
+{
+    QImage view(seen.width() * zoom, seen.height() * zoom, QImage::Format_RGB32);
+    for (int y = 0; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); ++x) {
+            QRgb pixel = seen.pixel(x / zoom, y / zoom);
+            if (!isRGB)
+                pixel = (qGreen(pixel) ? PanelView::ReflectiveLight : PanelView::ReflectiveDark).rgb();
+            view.setPixel(x, y, pixel | 0xff000000);
+        }
+    }
+    return view;
+}
+
+} // namespace
+
+class TestSimWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showsWhatTheBoardShows_data();
+    void showsWhatTheBoardShows();
+    void statusFollowsController();
+    void saveScreenWritesWhatIsSeen();
+    void slideshowAfterRestart();
+    void slideshowStopsAtFirstCommand_data();
+    void slideshowStopsAtFirstCommand();
+    void panelSwapFromWindow();
+
+private:
+    bool startKit(const QString &model);
+    bool connectSession(TavikProtocol *session);
+    QImage grabbedScreen() const;
+    QImage boardAsSeen() const;
+    QString status() const;
+    int glowLevel() const;
+    void storeSlides(TavikProtocol *session, const QList<QImage> &pictures);
+
+    std::unique_ptr<SimKit> m_kit;
+    std::unique_ptr<SimWindow> m_window;
+};
+
+void TestSimWindow::init()
+{
+    m_kit.reset(new SimKit);
+    m_kit->setRestartDelay(100);
+}
+
+void TestSimWindow::cleanup()
+{
+    m_window.reset();
+    m_kit.reset();
+}
+
+bool TestSimWindow::startKit(const QString &model)
+{
+    if (!m_kit->board()->setModelName(model) || !m_kit->start())
+        return false;
+    m_window.reset(new SimWindow(m_kit.get()));
+    m_window->show();
+    return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+// Opens the kit's current port and waits until the board's panel is known.
+bool TestSimWindow::connectSession(TavikProtocol *session)
+{
+    QSignalSpy values(session, &TavikProtocol::valueReceived);
+    if (!session->openPort(m_kit->portName()))
+        return false;
+    return QTest::qWaitFor([&values] { return values.count() >= 5; }, TimeoutMs);
+}
+
+QImage TestSimWindow::grabbedScreen() const
+{
+    PanelView *view = m_window->panelView();
+    return view->grab(view->screenRect()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage TestSimWindow::boardAsSeen() const
+{
+    return PanelStream::asSeen(m_kit->board()->screen(), m_kit->board()->model());
+}
+
+QString TestSimWindow::status() const
+{
+    return m_window->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+}
+
+// How bright the frame is just beside the middle of the screen's left edge,
+// where the front light spills out.
+int TestSimWindow::glowLevel() const
+{
+    PanelView *view = m_window->panelView();
+    const QRect screen = view->screenRect();
+    const QImage frame = view->grab().toImage();
+    return qGray(frame.pixel(screen.left() - 3, screen.center().y()));
+}
+
+void TestSimWindow::showsWhatTheBoardShows_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("zoom");
+
+    QTest::newRow("colour, zoom 2") << "LPM027M128B" << 2;
+    QTest::newRow("monochrome, zoom 1") << "LS027B7DH01" << 1;
+    QTest::newRow("turned panel, zoom 3") << "LS013B7DH05" << 3;
+}
+
+void TestSimWindow::showsWhatTheBoardShows()
+{
+    QFETCH(QString, model);
+    QFETCH(int, zoom);
+
+    QVERIFY(startKit(model));
+    m_window->setZoom(zoom);
+    TavikProtocol session;
+    QVERIFY(connectSession(&session));
+    const ModelInfo panel = modelCatalog.value(model);
+    const auto shown = [&] { return expectedView(boardAsSeen(), panel.isRGB, zoom); };
+
+    QCOMPARE(m_window->panelView()->screenRect().size(), QSize(panel.width, panel.height) * zoom);
+
+    // An upright picture appears upright, whichever way the panel is mounted.
+    const QImage picture = panelPicture(panel, 1);
+    session.sendImage(&picture);
+    QTRY_COMPARE_WITH_TIMEOUT(boardAsSeen(), picture, TimeoutMs);
+    QTRY_COMPARE(grabbedScreen(), shown());
+    QVERIFY(status().contains(QStringLiteral("Last command: upload %1 bytes").arg(panel.bytesPerImage())));
+
+    session.storeScreen(3);
+    QTRY_VERIFY(status().contains(QStringLiteral("Last command: stored slot 3")));
+
+    session.fillScreen(QStringLiteral("Red"));
+    QTRY_VERIFY(status().contains(QStringLiteral("Last command: fill Red")));
+    QCOMPARE(grabbedScreen(), shown());
+    QVERIFY(grabbedScreen() != expectedView(picture, panel.isRGB, zoom));
+
+    session.recallScreen(3);
+    QTRY_VERIFY(status().contains(QStringLiteral("Last command: recalled slot 3")));
+    QCOMPARE(grabbedScreen(), expectedView(picture, panel.isRGB, zoom));
+    QCOMPARE(grabbedScreen(), shown());
+
+    // The light: off, faint at a low current, bright at the highest.
+    const int dark = glowLevel();
+    QVERIFY(!m_window->panelView()->isLightOn());
+    session.setLEDCurrent(2.0);
+    session.turnLEDOn();
+    QTRY_VERIFY(status().contains(QStringLiteral("LED on at 2 mA")));
+    QVERIFY(m_window->panelView()->isLightOn());
+    const int faint = glowLevel();
+    QVERIFY2(faint > dark, qPrintable(QStringLiteral("%1 vs %2").arg(faint).arg(dark)));
+    session.setLEDCurrent(25.0);
+    QTRY_VERIFY(status().contains(QStringLiteral("LED on at 25 mA")));
+    const int bright = glowLevel();
+    QVERIFY2(bright > faint, qPrintable(QStringLiteral("%1 vs %2").arg(bright).arg(faint)));
+    session.turnLEDOff();
+    QTRY_VERIFY(status().contains(QStringLiteral("Last command: LED off")));
+    QVERIFY(!m_window->panelView()->isLightOn());
+    QCOMPARE(glowLevel(), dark);
+    // The light never covers the screen.
+    QCOMPARE(grabbedScreen(), shown());
+
+    // Another zoom from the View menu.
+    const int other = zoom % 3 + 1;
+    m_window->findChild<QAction *>(QStringLiteral("action_Zoom%1").arg(other))->trigger();
+    QCOMPARE(m_window->zoom(), other);
+    QCOMPARE(grabbedScreen(), expectedView(picture, panel.isRGB, other));
+}
+
+void TestSimWindow::statusFollowsController()
+{
+    QVERIFY(startKit(QStringLiteral("LS027B7DH01")));
+    QVERIFY(status().contains(QStringLiteral("Port %1").arg(m_kit->portName())));
+    QVERIFY(status().contains(QStringLiteral("No controller connected")));
+    QVERIFY(status().contains(QStringLiteral("Panel LS027B7DH01 (400 x 240, monochrome) · firmware 1.0-sim")));
+    QVERIFY(status().contains(QStringLiteral("1 slide, 3 s")));
+    QVERIFY(status().contains(QStringLiteral("0 bytes received")));
+
+    TavikProtocol session;
+    QVERIFY(connectSession(&session));
+    QTRY_VERIFY(status().contains(QStringLiteral("Controller connected")));
+    // The connect burst: clear, five queries, recall of slot 0.
+    QTRY_VERIFY(status().contains(QStringLiteral("Last command: recalled slot 0")));
+    QVERIFY(status().contains(QStringLiteral("21 bytes received")));
+
+    session.setSlideCount(4);
+    session.setDefaultDelay(25);
+    QTRY_VERIFY(status().contains(QStringLiteral("4 slides, 0.5 s each")));
+
+    session.closePort();
+    QTRY_VERIFY(status().contains(QStringLiteral("No controller connected")));
+
+    // Another process on the port counts as well; the kit's own end does not.
+    TavikProtocol second;
+    QVERIFY(connectSession(&second));
+    QTRY_VERIFY(status().contains(QStringLiteral("Controller connected")));
+    second.closePort();
+    QTRY_VERIFY(status().contains(QStringLiteral("No controller connected")));
+}
+
+void TestSimWindow::saveScreenWritesWhatIsSeen()
+{
+    QVERIFY(startKit(QStringLiteral("LS013B7DH05")));
+    TavikProtocol session;
+    QVERIFY(connectSession(&session));
+    const QImage picture = panelPicture(m_kit->board()->model(), 2);
+    session.sendImage(&picture);
+    QTRY_COMPARE_WITH_TIMEOUT(boardAsSeen(), picture, TimeoutMs);
+    // The board keeps the pixels in the order of the stream: upside down here.
+    QVERIFY(m_kit->board()->screen() != picture);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("screen.png"));
+    QVERIFY(m_window->saveScreen(file));
+    QCOMPARE(QImage(file).convertToFormat(QImage::Format_RGB888), picture);
+    QVERIFY(!m_window->saveScreen(dir.filePath(QStringLiteral("no/such/folder/screen.png"))));
+}
+
+// Stores one picture per slot from slot 0 on, then the slide count.
+void TestSimWindow::storeSlides(TavikProtocol *session, const QList<QImage> &pictures)
+{
+    for (int slot = 0; slot < pictures.size(); ++slot) {
+        session->sendImage(&pictures.at(slot));
+        session->storeScreen(slot);
+    }
+    session->setSlideCount(pictures.size());
+}
+
+void TestSimWindow::slideshowAfterRestart()
+{
+    QVERIFY(startKit(QStringLiteral("LS027B7DH01")));
+    TavikProtocol session;
+    QVERIFY(connectSession(&session));
+    const ModelInfo panel = m_kit->board()->model();
+    const QList<QImage> slides{panelPicture(panel, 0), panelPicture(panel, 1), panelPicture(panel, 2)};
+    storeSlides(&session, slides);
+    // 5 ticks of 20 ms.
+    const int delayMs = 100;
+    session.setDefaultDelay(5);
+    QTRY_COMPARE_WITH_TIMEOUT(m_kit->board()->defaultDelay(), 5, TimeoutMs);
+    QCOMPARE(m_kit->board()->slideCount(), 3);
+
+    // Notes which slide shows after every change, and when.
+    QList<int> shown;
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    connect(m_kit->board(), &SimBoard::screenChanged, this, [&] {
+        const int index = slides.indexOf(boardAsSeen());
+        shown << index;
+        times << clock.elapsed();
+    });
+
+    QSignalSpy lost(&session, &TavikProtocol::disconnected);
+    QSignalSpy serving(m_kit.get(), &SimKit::serving);
+    const int start = shown.size();
+    m_kit->board()->feed(QByteArray("\x1b" "b"));
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(serving.count(), 1, TimeoutMs);
+    QVERIFY(m_kit->board()->isSlideshowRunning());
+
+    // Slot 0 at power-up, then 1, 2, 0, 1, 2, 0, one step per delay.
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= start + 7, TimeoutMs);
+    QCOMPARE(shown.mid(start, 7), (QList<int>{0, 1, 2, 0, 1, 2, 0}));
+    for (int i = start + 1; i < start + 7; ++i)
+        QVERIFY2(times.at(i) - times.at(i - 1) >= delayMs - 2,
+                 qPrintable(QStringLiteral("step %1 after %2 ms").arg(i - start).arg(times.at(i) - times.at(i - 1))));
+    // The window follows every slide.
+    QTRY_COMPARE(grabbedScreen(), expectedView(boardAsSeen(), false, m_window->zoom()));
+    QVERIFY(status().contains(QStringLiteral("Last command: reset")));
+
+    // A controller's connect ends it: the first command is the clear.
+    TavikProtocol again;
+    QVERIFY(connectSession(&again));
+    QVERIFY(!m_kit->board()->isSlideshowRunning());
+    QCOMPARE(boardAsSeen(), slides.at(0));
+    const int changes = shown.size();
+    QTest::qWait(4 * delayMs);
+    QCOMPARE(shown.size(), changes);
+}
+
+void TestSimWindow::slideshowStopsAtFirstCommand_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("words");
+
+    QTest::newRow("query") << QByteArray("\x1b?V") << "query version";
+    QTest::newRow("LED on") << QByteArray("\x0e") << "LED on";
+    QTest::newRow("live current") << QByteArray("\x1b" "B5000,") << "LED current 5 mA";
+    QTest::newRow("slot the panel lacks") << QByteArray("\x1bW9999,") << "store in slot 9999 ignored";
+}
+
+void TestSimWindow::slideshowStopsAtFirstCommand()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, words);
+
+    QVERIFY(startKit(QStringLiteral("LPM027M128B")));
+    SimBoard *board = m_kit->board();
+    const ModelInfo panel = board->model();
+    for (int slot = 0; slot < 2; ++slot) {
+        QImage picture = panelPicture(panel, slot + 3);
+        board->feed(QByteArray("\x1b" "D") + ImageEncoder::encode(picture, panel)
+                    + "\x1bW" + QByteArray::number(slot) + ',');
+    }
+    board->feed(QByteArray("\x1b!N2,\x1b!D2,\x1b" "b"));
+    QSignalSpy serving(m_kit.get(), &SimKit::serving);
+    QTRY_COMPARE_WITH_TIMEOUT(serving.count(), 1, TimeoutMs);
+
+    QSignalSpy changes(board, &SimBoard::screenChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(changes.count() >= 2, TimeoutMs);
+    board->feed(command);
+    QVERIFY(!board->isSlideshowRunning());
+    QCOMPARE(board->lastCommand(), words);
+    const int seen = changes.count();
+    QTest::qWait(200);
+    QCOMPARE(changes.count(), seen);
+}
+
+void TestSimWindow::panelSwapFromWindow()
+{
+    QVERIFY(startKit(QStringLiteral("LS027B7DH01")));
+    TavikProtocol session;
+    QVERIFY(connectSession(&session));
+    QTRY_VERIFY(status().contains(QStringLiteral("Controller connected")));
+
+    QSignalSpy lost(&session, &TavikProtocol::disconnected);
+    QSignalSpy serving(m_kit.get(), &SimKit::serving);
+    auto *swap = m_window->findChild<QAction *>(QStringLiteral("action_Panel_LS013B7DH05"));
+    QVERIFY(swap);
+    QVERIFY(!swap->isChecked());
+    swap->trigger();
+
+    // The controller loses the kit, which comes back with the new panel.
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, TimeoutMs);
+    QVERIFY(!session.isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(serving.count(), 1, TimeoutMs);
+    QCOMPARE(m_kit->board()->modelName(), QStringLiteral("LS013B7DH05"));
+    QVERIFY(swap->isChecked());
+    QVERIFY(status().contains(QStringLiteral("Panel LS013B7DH05 (144 x 168, monochrome)")));
+    QVERIFY(status().contains(QStringLiteral("No controller connected")));
+    QCOMPARE(m_window->panelView()->screenRect().size(), QSize(144, 168) * m_window->zoom());
+
+    TavikProtocol again;
+    QSignalSpy values(&again, &TavikProtocol::valueReceived);
+    QVERIFY(again.openPort(m_kit->portName()));
+    QTRY_VERIFY_WITH_TIMEOUT(values.contains(QVariantList{QByteArray("display_model"),
+                                                          QByteArray("LS013B7DH05")}),
+                             TimeoutMs);
+    QCOMPARE(again.width(), 144);
+}
+
+QTEST_MAIN(TestSimWindow)
+
+#include "tst_simwindow.moc"
