@@ -3,124 +3,16 @@
 // window's pixmap gives it.
 
 #include "picturereader.h"
+#include "testpictures.h"
 
 #include <QBuffer>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <array>
+using namespace TestPictures;
 
 namespace {
-
-// The corners of the test picture, as stored in the file.
-enum Corner { TopLeft, TopRight, BottomLeft, BottomRight };
-const std::array<QRgb, 4> CornerColors = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
-                                          qRgb(255, 255, 255)};
-
-// 64 x 32, one colour per quadrant; the quadrants are whole JPEG blocks, so
-// the colours survive compression.
-QImage quadrants()
-{
-    QImage image(64, 32, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const int corner = (y < 16 ? 0 : 2) + (x < 32 ? 0 : 1);
-            image.setPixel(x, y, CornerColors[size_t(corner)]);
-        }
-    }
-    return image;
-}
-
-// Which of the corner colours a pixel is closest to.
-int cornerOf(QRgb pixel)
-{
-    int best = -1;
-    int bestDistance = INT_MAX;
-    for (int i = 0; i < 4; ++i) {
-        const QRgb c = CornerColors[size_t(i)];
-        const int distance = qAbs(qRed(c) - qRed(pixel)) + qAbs(qGreen(c) - qGreen(pixel))
-                             + qAbs(qBlue(c) - qBlue(pixel));
-        if (distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-QByteArray jpegOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 100);
-    return bytes;
-}
-
-QByteArray bigEndian16(int value)
-{
-    return QByteArray(1, char((value >> 8) & 0xff)) + char(value & 0xff);
-}
-
-QByteArray bigEndian32(quint32 value)
-{
-    return bigEndian16(int(value >> 16)) + bigEndian16(int(value & 0xffff));
-}
-
-// A JPEG with an Exif segment right after its start, holding only the
-// orientation tag (big-endian TIFF, one entry in the first directory).
-QByteArray withOrientation(const QByteArray &jpeg, int orientation)
-{
-    QByteArray tiff("MM\0\x2a", 4);
-    tiff += bigEndian32(8);
-    tiff += bigEndian16(1);
-    tiff += bigEndian16(0x0112) + bigEndian16(3) + bigEndian32(1); // Orientation, SHORT, one value
-    tiff += bigEndian16(orientation) + bigEndian16(0);
-    tiff += bigEndian32(0); // no further directory
-    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
-    return jpeg.left(2) + QByteArray("\xff\xe1", 2) + bigEndian16(exif.size() + 2) + exif + jpeg.mid(2);
-}
-
-// The same JPEG claiming another size in its frame header.
-QByteArray withFrameSize(QByteArray jpeg, int width, int height)
-{
-    const int frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
-    if (frame < 0)
-        return QByteArray();
-    jpeg.replace(frame + 5, 4, bigEndian16(height) + bigEndian16(width));
-    return jpeg;
-}
-
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (char byte : bytes) {
-        crc ^= uchar(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    const QByteArray typed = QByteArray(type) + data;
-    return bigEndian32(quint32(data.size())) + typed + bigEndian32(crc32(typed));
-}
-
-// A 1-bit grey PNG of the given size whose data holds only the first `rows`
-// black lines: a few kilobytes that would make a decoder allocate the whole
-// picture.
-QByteArray monoPng(int width, int height, int rows)
-{
-    QByteArray ihdr = bigEndian32(quint32(width)) + bigEndian32(quint32(height));
-    ihdr += QByteArray("\x01\x00\x00\x00\x00", 5); // depth 1, grey, deflate, no filter, no interlace
-    const int lineBytes = 1 + (width + 7) / 8;    // filter byte first
-    const QByteArray zlib = qCompress(QByteArray(lineBytes * rows, '\0'), 9).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", zlib)
-           + pngChunk("IEND", QByteArray());
-}
 
 QImage readBytes(PictureReader &reader, const QByteArray &bytes)
 {
@@ -202,10 +94,7 @@ void TestPictureReader::orientation()
     QCOMPARE(fromDevice.error(), PictureReader::NoError);
     for (const QImage &image : images) {
         QCOMPARE(image.size(), upright);
-        const int right = image.width() - 3, bottom = image.height() - 3;
-        const QVector<int> seen{cornerOf(image.pixel(2, 2)), cornerOf(image.pixel(right, 2)),
-                                cornerOf(image.pixel(2, bottom)), cornerOf(image.pixel(right, bottom))};
-        QCOMPARE(seen, corners);
+        QCOMPARE(cornersOf(image), corners);
     }
 }
 
