@@ -28,7 +28,10 @@
 // tests compare it byte for byte with the literal calls.
 //
 // What Qt does on the way:
-//  - Turns by right angles are plain pixel moves for every format.
+//  - Turns by right angles are plain pixel moves for every format. (Qt's
+//    quarter turn of 16-bit pixels steps between lines by whole pixels and
+//    so misreads lines of an odd number of bytes; the canvas is sampled from
+//    the picture's own lines, and the literal route turns a copy.)
 //  - The fit's nearest-pixel choice depends on the path that
 //    QImage::transformed takes for the format:
 //      * Mono, MonoLSB, Indexed8: a 12-bit fixed-point walk over the inverted
@@ -623,7 +626,13 @@ void sampleThroughQt(const QImage &image, Turn turn, Canvas &canvas)
         transform.rotate(90);
     if (turn == Turn::Half || turn == Turn::ThreeQuarters)
         transform.rotate(180);
-    const QImage placed = image.transformed(transform, Qt::FastTransformation)
+    // Qt's quarter turn of 16-bit pixels steps from line to line by whole
+    // pixels, so it misreads lines of an odd number of bytes (a picture over
+    // an outside buffer): such a picture is turned from a copy on Qt's own
+    // lines, which holds the same pixels.
+    const bool quarter = turn == Turn::Quarter || turn == Turn::ThreeQuarters;
+    const QImage source = quarter && image.depth() == 16 && image.bytesPerLine() % 2 != 0 ? image.copy() : image;
+    const QImage placed = source.transformed(transform, Qt::FastTransformation)
                               .scaled(canvas.width(), canvas.height(), Qt::KeepAspectRatio,
                                       Qt::FastTransformation)
                               .copy(0, 0, canvas.width(), canvas.height())

@@ -237,6 +237,26 @@ void TestImageEncoder::matchesReference_data()
         QTest::newRow("RGB32 401x239 with padded lines")
             << QImage(data, 401, 239, bytesPerLine, QImage::Format_RGB32,
                       [](void *info) { delete[] static_cast<uchar *>(info); }, data);
+        // Lines of an odd number of bytes: 16-bit pixels turned by a quarter
+        // (Qt's own turn misreads them), through the fast and the literal route.
+        const struct { int w, h; QImage::Format format; const char *name; } odd[] = {
+            {213, 449, QImage::Format_RGB16, "RGB16"}, {449, 213, QImage::Format_RGB16, "RGB16"},
+            {240, 400, QImage::Format_RGB16, "RGB16"}, {213, 449, QImage::Format_RGB444, "RGB444"},
+            {213, 449, QImage::Format_Grayscale16, "Grayscale16"}, {213, 449, QImage::Format_RGB888, "RGB888"},
+        };
+        for (const auto &o : odd) {
+            const QImage packed = picture(o.w, o.h, o.format, Content::Noise, 12);
+            const qsizetype pixelBytes = qsizetype(o.w) * packed.depth() / 8;
+            const qsizetype bytesPerLine = pixelBytes + 1;
+            auto *data = new uchar[size_t(bytesPerLine) * size_t(o.h)];
+            for (int y = 0; y < o.h; ++y) {
+                std::memcpy(data + y * bytesPerLine, packed.constScanLine(y), size_t(pixelBytes));
+                data[y * bytesPerLine + pixelBytes] = uchar(y * 37);
+            }
+            QTest::addRow("%s %dx%d on lines of %d bytes", o.name, o.w, o.h, int(bytesPerLine))
+                << QImage(data, o.w, o.h, bytesPerLine, o.format,
+                          [](void *info) { delete[] static_cast<uchar *>(info); }, data);
+        }
         QImage dense = picture(480, 288, QImage::Format_ARGB32, Content::Translucent, 11);
         dense.setDevicePixelRatio(2);
         QTest::newRow("ARGB32 480x288 at device pixel ratio 2") << dense;
