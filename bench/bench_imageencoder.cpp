@@ -161,6 +161,21 @@ int main(int argc, char **argv)
             ->MinTime(0.2);
     }
 
+    // The check of the encoder's sampling that the first picture of a
+    // process pays for, run again here on a warm heap. (In a fresh process
+    // the first touch of memory and Qt's own first use add to it.)
+    benchmark::RegisterBenchmark("sampling check",
+                                 [](benchmark::State &state) {
+                                     for (auto _ : state) {
+                                         ImageEncoder::resetSamplingCheck();
+                                         benchmark::DoNotOptimize(ImageEncoder::samplesDirectly());
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(Repetitions)
+        ->ReportAggregatesOnly(true);
+
     MedianTable table;
     benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();

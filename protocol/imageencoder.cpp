@@ -8,10 +8,14 @@
 #include <QVector>
 #include <QtMath>
 
+#include <QDebug>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 // How the encoder gets its canvas
@@ -28,7 +32,10 @@
 // tests compare it byte for byte with the literal calls.
 //
 // What Qt does on the way:
-//  - Turns by right angles are plain pixel moves for every format.
+//  - Turns by right angles are plain pixel moves for every format. (Qt's
+//    quarter turn of 16-bit pixels steps between lines by whole pixels and
+//    so misreads lines of an odd number of bytes; the canvas is sampled from
+//    the picture's own lines, and the literal route turns a copy.)
 //  - The fit's nearest-pixel choice depends on the path that
 //    QImage::transformed takes for the format:
 //      * Mono, MonoLSB, Indexed8: a 12-bit fixed-point walk over the inverted
@@ -332,6 +339,7 @@ public:
     qsizetype stride() const { return m_stride; }
     uchar *plane(int p) { return m_data.data() + m_planeSize * size_t(p); }
     uchar *line(int p, int y) { return plane(p) + qsizetype(y) * m_stride; }
+    bool operator==(const Canvas &other) const { return m_data == other.m_data; }
 
     // Fills the rectangle with one colour (grey for a single plane).
     void fill(int x0, int y0, int x1, int y1, quint32 rgb)
@@ -623,7 +631,13 @@ void sampleThroughQt(const QImage &image, Turn turn, Canvas &canvas)
         transform.rotate(90);
     if (turn == Turn::Half || turn == Turn::ThreeQuarters)
         transform.rotate(180);
-    const QImage placed = image.transformed(transform, Qt::FastTransformation)
+    // Qt's quarter turn of 16-bit pixels steps from line to line by whole
+    // pixels, so it misreads lines of an odd number of bytes (a picture over
+    // an outside buffer): such a picture is turned from a copy on Qt's own
+    // lines, which holds the same pixels.
+    const bool quarter = turn == Turn::Quarter || turn == Turn::ThreeQuarters;
+    const QImage source = quarter && image.depth() == 16 && image.bytesPerLine() % 2 != 0 ? image.copy() : image;
+    const QImage placed = source.transformed(transform, Qt::FastTransformation)
                               .scaled(canvas.width(), canvas.height(), Qt::KeepAspectRatio,
                                       Qt::FastTransformation)
                               .copy(0, 0, canvas.width(), canvas.height())
@@ -788,7 +802,169 @@ void diffuseAndPack(Canvas &canvas, char *out)
     }
 }
 
+// ---------------------------------------------------------------------------
+// The check at first use.
+//
+// The sampling above imitates Qt 5.15 to the pixel. Another Qt 5 release may
+// scale or turn differently, so before the first picture is encoded, small
+// probe pictures go both ways, for every route the sampling imitates and for
+// every turn, on small monochrome and colour panels. Should any canvas differ,
+// every picture takes Qt's own calls from then on.
+
+enum class Sampling { Unchecked, Direct, ThroughQt };
+
+std::atomic<Sampling> samplingInUse{Sampling::Unchecked};
+std::atomic<bool> probeMismatchForced{false};
+std::mutex samplingCheck;
+
+// Noise in the given format; the formats with alpha get the alphas that
+// premultiplying and the round trip of ARGB32 change, the indexed formats a
+// table of their own.
+QImage probePicture(int width, int height, QImage::Format format, quint32 seed)
+{
+    // xorshift: plenty for noise, and cheap.
+    quint32 state = seed * 2654435761u + 1;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    auto fill = [&next](quint32 *values, qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i)
+            values[i] = next();
+    };
+    const bool indexed = format == QImage::Format_Indexed8 || format == QImage::Format_Mono;
+    QImage image(width, height, indexed ? format : QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        fill(reinterpret_cast<quint32 *>(image.scanLine(y)), image.bytesPerLine() / 4);
+    if (indexed) {
+        // Indexes past the table are a case of their own: 8-bit pictures
+        // keep to theirs.
+        const int colors = format == QImage::Format_Mono ? 2 : 77;
+        QVector<QRgb> table(colors);
+        fill(table.data(), colors);
+        for (QRgb &color : table)
+            color |= 0xff000000u;
+        image.setColorTable(table);
+        if (format == QImage::Format_Indexed8) {
+            for (int y = 0; y < height; ++y) {
+                uchar *line = image.scanLine(y);
+                for (int x = 0; x < width; ++x)
+                    line[x] = uchar(line[x] % colors);
+            }
+        }
+        return image;
+    }
+    static const quint32 alphas[] = {0, 1, 2, 7, 128, 254, 255, 255};
+    const bool translucent = format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const quint32 alpha = translucent ? alphas[line[x] >> 29] : 255u;
+            line[x] = (line[x] & 0x00ffffffu) | (alpha << 24);
+        }
+    }
+    return format == QImage::Format_ARGB32 ? image : image.convertToFormat(format);
+}
+
+// A panel of the given shape, for the probes.
+ModelInfo probePanel(int width, int height, bool isRGB, bool isRotated180)
+{
+    ModelInfo panel;
+    panel.width = width;
+    panel.height = height;
+    panel.isRGB = isRGB;
+    panel.isRotated180 = isRotated180;
+    return panel;
+}
+
+bool samplingMatchesQt()
+{
+    // The scaled blit (32 and 16 bits), the texture fetch (with the round
+    // trip of ARGB32), the indexed walk (8 and 1 bits).
+    static const QImage::Format formats[] = {
+        QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16,
+        QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_Indexed8, QImage::Format_Mono};
+
+    // Strips two pixels thick on narrow canvases as long as a small panel,
+    // at the lengths where Qt's fixed-point walks round one way or the other:
+    // reduced by exactly two, enlarged and reduced by uneven ratios. Then two
+    // pictures with both axes scaled on small panels of the catalogue. Between
+    // them every turn, on monochrome and colour canvases. The canvases are
+    // small, so that the check touches little fresh memory.
+    struct Probe
+    {
+        int width, height;
+        ModelInfo panel;
+    };
+    const Probe probes[] = {
+        {256, 2, probePanel(32, 128, true, false)},  // 256 -> 128, a quarter turn
+        {2, 112, probePanel(32, 168, false, true)},  // 112 -> 168, half a turn
+        {16, 2, probePanel(32, 168, false, true)},   // 16 -> 168, three quarters
+        {2, 13, probePanel(32, 176, true, false)},   // 13 -> 176, no turn
+        {25, 2, probePanel(32, 176, true, false)},   // 25 -> 176, a quarter turn
+        {320, 2, probePanel(160, 32, false, false)}, // 320 -> 160, no turn
+        {2, 128, probePanel(160, 32, false, false)}, // 128 -> 160, a quarter turn
+        {29, 17, modelCatalog.value(QStringLiteral("LS011B7DH03"))},
+        {97, 181, modelCatalog.value(QStringLiteral("LS013B7DH06"))},
+    };
+
+    quint32 seed = 1;
+    for (const Probe &probe : probes) {
+        if (probe.panel.width <= 0 || probe.panel.height <= 0)
+            continue;
+        const int planes = probe.panel.isRGB ? 3 : 1;
+        Canvas direct(probe.panel.width, probe.panel.height, planes);
+        Canvas throughQt(probe.panel.width, probe.panel.height, planes);
+        for (QImage::Format format : formats) {
+            const QImage picture = probePicture(probe.width, probe.height, format, seed++);
+            const Turn turn = turnFor(picture, probe.panel);
+            // Both routes paint every canvas pixel.
+            if (!sampleDirectly(picture, turn, direct))
+                continue;
+            if (probeMismatchForced.load())
+                direct.plane(0)[0] ^= 1;
+            sampleThroughQt(picture, turn, throughQt);
+            if (!(direct == throughQt))
+                return false;
+        }
+    }
+    return true;
+}
+
+Sampling sampling()
+{
+    Sampling inUse = samplingInUse.load(std::memory_order_acquire);
+    if (inUse != Sampling::Unchecked)
+        return inUse;
+    std::lock_guard<std::mutex> lock(samplingCheck);
+    inUse = samplingInUse.load(std::memory_order_relaxed);
+    if (inUse == Sampling::Unchecked) {
+        inUse = samplingMatchesQt() ? Sampling::Direct : Sampling::ThroughQt;
+        if (inUse == Sampling::ThroughQt) {
+            qWarning("ImageEncoder: Qt %s scales or turns pictures differently from the Qt this encoder "
+                     "imitates; encoding with Qt's own calls, which is slower",
+                     qVersion());
+        }
+        samplingInUse.store(inUse, std::memory_order_release);
+    }
+    return inUse;
+}
+
 } // namespace
+
+bool ImageEncoder::samplesDirectly()
+{
+    return sampling() == Sampling::Direct;
+}
+
+void ImageEncoder::resetSamplingCheck(bool forceMismatch)
+{
+    std::lock_guard<std::mutex> lock(samplingCheck);
+    probeMismatchForced.store(forceMismatch);
+    samplingInUse.store(Sampling::Unchecked, std::memory_order_release);
+}
 
 QByteArray ImageEncoder::encode(const QImage &image, const ModelInfo &panel)
 {
@@ -803,7 +979,7 @@ QByteArray ImageEncoder::encode(const QImage &image, const ModelInfo &panel)
 
     Canvas canvas(W, H, panel.isRGB ? 3 : 1);
     const Turn turn = turnFor(image, panel);
-    if (!sampleDirectly(image, turn, canvas))
+    if (sampling() != Sampling::Direct || !sampleDirectly(image, turn, canvas))
         sampleThroughQt(image, turn, canvas);
     diffuseAndPack(canvas, stream.data());
     return stream;

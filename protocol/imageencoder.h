@@ -15,6 +15,17 @@ class ImageEncoder
 {
 public:
     static QByteArray encode(const QImage &image, const ModelInfo &panel);
+
+    // Most pictures are sampled by the encoder itself, the way Qt 5.15 scales
+    // and turns them. Before its first picture the encoder checks that on
+    // small probe pictures against Qt's own calls; if this Qt samples
+    // differently, it writes one warning and takes Qt's calls from then on.
+    // True while the encoder samples itself (runs the check if not done yet).
+    static bool samplesDirectly();
+
+    // For tests: forgets the check, so that the next picture runs it again;
+    // with forceMismatch the check finds a difference.
+    static void resetSamplingCheck(bool forceMismatch = false);
 };
 
 #endif // IMAGEENCODER_H

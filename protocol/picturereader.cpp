@@ -2,35 +2,85 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QRgba64>
 
 namespace {
 
-// Whether any pixel of a picture with an alpha channel is not fully opaque.
+// Whether any pixel is not fully opaque, tested the way Qt's raster pixmap
+// tests it when it picks its format: for some formats that means every
+// pixel's alpha at its full width, for the 24-bit ones with alpha every third
+// byte of the whole line, padding included.
 bool hasTranslucentPixels(const QImage &image)
 {
-    if (!image.hasAlphaChannel())
+    const int width = image.width();
+    const int height = image.height();
+    const qsizetype lineBytes = image.bytesPerLine();
+    // The alpha bits of every pixel of 2 or 4 bytes, and-ed together.
+    auto allMasked = [&](auto pixelType, auto mask) {
+        using Pixel = decltype(pixelType);
+        for (int y = 0; y < height; ++y) {
+            const auto *line = reinterpret_cast<const Pixel *>(image.constScanLine(y));
+            Pixel all = mask;
+            for (int x = 0; x < width; ++x)
+                all &= line[x];
+            if (all != mask)
+                return true;
+        }
         return false;
-    if (image.format() == QImage::Format_Alpha8)
-        return true;
-    if (image.depth() == 1 || image.format() == QImage::Format_Indexed8) {
+    };
+    auto everyThirdByte = [&](uchar mask) {
+        for (int y = 0; y < height; ++y) {
+            const uchar *line = image.constScanLine(y);
+            uchar all = mask;
+            for (qsizetype i = 0; i < lineBytes; i += 3)
+                all &= line[i];
+            if (all != mask)
+                return true;
+        }
+        return false;
+    };
+
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
         for (QRgb color : image.colorTable()) {
             if (qAlpha(color) != 255)
                 return true;
         }
         return false;
-    }
-    const QImage argb = (image.format() == QImage::Format_ARGB32
-                         || image.format() == QImage::Format_ARGB32_Premultiplied)
-                                ? image
-                                : image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return true;
+    case QImage::Format_Alpha8:
+        return true;
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return allMasked(quint32(), quint32(0xff000000u));
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        // The fourth byte in memory.
+        return allMasked(quint32(), quint32(Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0xff000000u : 0x000000ffu));
+    case QImage::Format_A2BGR30_Premultiplied:
+    case QImage::Format_A2RGB30_Premultiplied:
+        return allMasked(quint32(), quint32(0xc0000000u));
+    case QImage::Format_ARGB4444_Premultiplied:
+        return allMasked(quint16(), quint16(0xf000u));
+    case QImage::Format_ARGB8555_Premultiplied:
+    case QImage::Format_ARGB8565_Premultiplied:
+        return everyThirdByte(0xff);
+    case QImage::Format_ARGB6666_Premultiplied:
+        return everyThirdByte(0xfc);
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+        for (int y = 0; y < height; ++y) {
+            const auto *line = reinterpret_cast<const QRgba64 *>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                if (!line[x].isOpaque())
+                    return true;
+            }
         }
+        return false;
+    default:
+        return false;
     }
-    return false;
 }
 
 } // namespace

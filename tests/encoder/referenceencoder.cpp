@@ -26,8 +26,12 @@ QByteArray encode(const QImage &image, const ModelInfo &panel)
     if (panel.isRotated180)
         transform.rotate(180);
 
-    // 2. Turn, 3. fit, 4. place, 5. convert.
-    const QImage turned = image.transformed(transform, Qt::FastTransformation);
+    // 2. Turn, 3. fit, 4. place, 5. convert. Qt turns 16-bit pixels by a
+    // quarter stepping from line to line by whole pixels; a picture on lines
+    // of an odd number of bytes is turned from a copy on Qt's own lines.
+    const bool quarter = panelLandscape != imageLandscape;
+    const QImage source = quarter && image.depth() == 16 && image.bytesPerLine() % 2 != 0 ? image.copy() : image;
+    const QImage turned = source.transformed(transform, Qt::FastTransformation);
     const QImage fitted = turned.scaled(W, H, Qt::KeepAspectRatio, Qt::FastTransformation);
     const QImage placed = fitted.copy(0, 0, W, H);
     const QImage canvas = placed.convertToFormat(QImage::Format_RGB888);

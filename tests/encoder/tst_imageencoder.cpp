@@ -10,7 +10,10 @@
 #include <QVector>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -126,6 +129,34 @@ QByteArray monoStreamLit(const ModelInfo &info, const QVector<QRect> &lit)
     return stream;
 }
 
+// Counts the warnings written while it lives and hands every message on to
+// the test's own handler, which knows the ignored ones.
+class WarningCounter
+{
+public:
+    WarningCounter()
+    {
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&WarningCounter::handle);
+    }
+    ~WarningCounter() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count.load(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            ++s_count;
+        s_previous(type, context, message);
+    }
+
+    static QtMessageHandler s_previous;
+    static std::atomic<int> s_count;
+};
+
+QtMessageHandler WarningCounter::s_previous = nullptr;
+std::atomic<int> WarningCounter::s_count{0};
+
 } // namespace
 
 class TestImageEncoder : public QObject
@@ -133,6 +164,8 @@ class TestImageEncoder : public QObject
     Q_OBJECT
 
 private slots:
+    void samplingCheckPassesOnThisQt();
+    void samplingMismatchTakesQtCalls();
     void matchesReference_data();
     void matchesReference();
     void matchesReferenceOnRandomPictures();
@@ -151,6 +184,63 @@ private slots:
     void turnAndFit_data();
     void turnAndFit();
 };
+
+// The check at first use finds this Qt sampling as the encoder does, and says nothing.
+void TestImageEncoder::samplingCheckPassesOnThisQt()
+{
+    ImageEncoder::resetSamplingCheck();
+    WarningCounter warnings;
+    QVERIFY(ImageEncoder::samplesDirectly());
+    QCOMPARE(warnings.count(), 0);
+}
+
+// When the check finds a difference, one warning is written however many
+// pictures arrive at once, and every picture is encoded with Qt's calls.
+void TestImageEncoder::samplingMismatchTakesQtCalls()
+{
+    ImageEncoder::resetSamplingCheck(true);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^ImageEncoder: Qt .* scales or turns pictures "
+                                                           "differently .*; encoding with Qt's own calls")));
+    const QImage pictures[] = {
+        picture(400, 240, QImage::Format_RGB32, Content::Noise, 21),
+        picture(913, 517, QImage::Format_ARGB32, Content::Translucent, 22),
+        picture(57, 31, QImage::Format_RGB16, Content::Noise, 23),
+        picture(240, 303, QImage::Format_Indexed8, Content::Gradient, 24),
+        picture(144, 168, QImage::Format_Mono, Content::Noise, 25),
+        picture(31, 57, QImage::Format_Grayscale8, Content::Noise, 26),
+    };
+    const int count = int(std::size(pictures));
+    std::vector<QByteArray> streams(size_t(count) * 2);
+    const ModelInfo mono = panel("LS027B7DH01");
+    const ModelInfo colour = panel("LPM027M128B");
+    {
+        WarningCounter warnings;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2 * count; ++i) {
+            threads.emplace_back([&, i] {
+                streams[size_t(i)] = ImageEncoder::encode(pictures[i % count], i < count ? mono : colour);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(warnings.count(), 1);
+        QVERIFY(!ImageEncoder::samplesDirectly());
+        QCOMPARE(warnings.count(), 1);
+    }
+    for (int i = 0; i < 2 * count; ++i) {
+        const ModelInfo &info = i < count ? mono : colour;
+        const QString difference =
+                firstDifference(streams[size_t(i)], ReferenceEncoder::encode(pictures[i % count], info), info);
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("picture %1: %2").arg(i).arg(difference)));
+    }
+    QVERIFY2(compareOnAllModels(picture(799, 481, QImage::Format_ARGB32, Content::Noise, 27)).isEmpty(),
+             "all models");
+
+    // The other tests look at the encoder's own sampling.
+    ImageEncoder::resetSamplingCheck();
+    QVERIFY(ImageEncoder::samplesDirectly());
+}
 
 // Production and reference agree on every panel, for pictures of every size
 // class, orientation and pixel format.
@@ -237,6 +327,26 @@ void TestImageEncoder::matchesReference_data()
         QTest::newRow("RGB32 401x239 with padded lines")
             << QImage(data, 401, 239, bytesPerLine, QImage::Format_RGB32,
                       [](void *info) { delete[] static_cast<uchar *>(info); }, data);
+        // Lines of an odd number of bytes: 16-bit pixels turned by a quarter
+        // (Qt's own turn misreads them), through the fast and the literal route.
+        const struct { int w, h; QImage::Format format; const char *name; } odd[] = {
+            {213, 449, QImage::Format_RGB16, "RGB16"}, {449, 213, QImage::Format_RGB16, "RGB16"},
+            {240, 400, QImage::Format_RGB16, "RGB16"}, {213, 449, QImage::Format_RGB444, "RGB444"},
+            {213, 449, QImage::Format_Grayscale16, "Grayscale16"}, {213, 449, QImage::Format_RGB888, "RGB888"},
+        };
+        for (const auto &o : odd) {
+            const QImage packed = picture(o.w, o.h, o.format, Content::Noise, 12);
+            const qsizetype pixelBytes = qsizetype(o.w) * packed.depth() / 8;
+            const qsizetype bytesPerLine = pixelBytes + 1;
+            auto *data = new uchar[size_t(bytesPerLine) * size_t(o.h)];
+            for (int y = 0; y < o.h; ++y) {
+                std::memcpy(data + y * bytesPerLine, packed.constScanLine(y), size_t(pixelBytes));
+                data[y * bytesPerLine + pixelBytes] = uchar(y * 37);
+            }
+            QTest::addRow("%s %dx%d on lines of %d bytes", o.name, o.w, o.h, int(bytesPerLine))
+                << QImage(data, o.w, o.h, bytesPerLine, o.format,
+                          [](void *info) { delete[] static_cast<uchar *>(info); }, data);
+        }
         QImage dense = picture(480, 288, QImage::Format_ARGB32, Content::Translucent, 11);
         dense.setDevicePixelRatio(2);
         QTest::newRow("ARGB32 480x288 at device pixel ratio 2") << dense;

@@ -1,8 +1,13 @@
 #include "droparea.h"
+#include "testpictures.h"
 
 #include <QtTest>
+#include <QBuffer>
+#include <QImageReader>
 #include <QMimeData>
 #include <QTemporaryDir>
+
+using namespace TestPictures;
 
 Q_DECLARE_METATYPE(QMimeData *)
 
@@ -17,6 +22,9 @@ private slots:
     void dragLeaveGoesIdle();
     void drop_data();
     void drop();
+    void pictureIsUpright_data();
+    void pictureIsUpright();
+    void sizeHintKeptWhilePictureShows();
     void newDragAfterError();
     void clearRemovesPicture();
 
@@ -32,6 +40,7 @@ private:
     QString m_tall;
     QString m_textNamedPng;
     QString m_truncatedPng;
+    QString m_tooLarge;
 };
 
 QString TestDropArea::writeImage(const QString &name, const QSize &size, Qt::GlobalColor color)
@@ -78,8 +87,9 @@ void TestDropArea::initTestCase()
     QFile png(m_small);
     QVERIFY(png.open(QIODevice::ReadOnly));
     m_truncatedPng = writeFile(QStringLiteral("broken.png"), png.read(40));
+    m_tooLarge = writeFile(QStringLiteral("bomb.png"), monoPng(30000, 30000, 64));
     QVERIFY(!m_small.isEmpty() && !m_wide.isEmpty() && !m_tall.isEmpty());
-    QVERIFY(!m_textNamedPng.isEmpty() && !m_truncatedPng.isEmpty());
+    QVERIFY(!m_textNamedPng.isEmpty() && !m_truncatedPng.isEmpty() && !m_tooLarge.isEmpty());
 }
 
 void TestDropArea::startsIdle()
@@ -147,6 +157,15 @@ void TestDropArea::drop_data()
             << QVariant() << QStringList{file(m_textNamedPng)} << QString() << QSize() << invalid;
     QTest::newRow("truncated image file")
             << QVariant() << QStringList{file(m_truncatedPng)} << QString() << QSize() << invalid;
+    QTest::newRow("file too large")
+            << QVariant() << QStringList{file(m_tooLarge)} << QString() << QSize()
+            << QStringLiteral("The picture is too large: 30000 x 30000 pixels, at most 128 megapixels");
+    QTest::newRow("null image data") << QVariant(QImage()) << QStringList() << QString() << QSize()
+                                     << invalid;
+    QTest::newRow("null image data before a good file")
+            << QVariant(QImage()) << QStringList{file(m_small)} << QString() << QSize() << invalid;
+    QTest::newRow("image data that is no picture")
+            << QVariant(QStringLiteral("pixels")) << QStringList() << QString() << QSize() << invalid;
     QTest::newRow("missing file") << QVariant()
                                   << QStringList{file(m_dir.filePath(QStringLiteral("gone.png")))}
                                   << QString() << QSize() << invalid;
@@ -200,6 +219,87 @@ void TestDropArea::drop()
         QCOMPARE(area.text(), expectedText);
         QVERIFY(area.pixmap(Qt::ReturnByValue).isNull());
     }
+}
+
+// A photo file is shown and handed on the way up its orientation tag says;
+// image data from another program comes as pixels and is used as it comes.
+void TestDropArea::pictureIsUpright_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<bool>("asImageData");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QVector<int>>("corners");
+
+    const QByteArray plain = jpegOf(quadrants());
+    const QVector<int> asStored{TopLeft, TopRight, BottomLeft, BottomRight};
+    QTest::newRow("file without tag") << plain << false << QSize(64, 32) << asStored;
+    QTest::newRow("file, tag 3: half turn")
+            << withOrientation(plain, 3) << false << QSize(64, 32)
+            << QVector<int>{BottomRight, BottomLeft, TopRight, TopLeft};
+    QTest::newRow("file, tag 6: quarter turn clockwise")
+            << withOrientation(plain, 6) << false << QSize(32, 64)
+            << QVector<int>{BottomLeft, TopLeft, BottomRight, TopRight};
+    QTest::newRow("file, tag 8: quarter turn anticlockwise")
+            << withOrientation(plain, 8) << false << QSize(32, 64)
+            << QVector<int>{TopRight, BottomRight, TopLeft, BottomLeft};
+    QTest::newRow("image data of a photo with tag 6")
+            << withOrientation(plain, 6) << true << QSize(64, 32) << asStored;
+}
+
+void TestDropArea::pictureIsUpright()
+{
+    QFETCH(QByteArray, jpeg);
+    QFETCH(bool, asImageData);
+    QFETCH(QSize, size);
+    QFETCH(QVector<int>, corners);
+
+    QMimeData data;
+    if (asImageData) {
+        // The stored pixels, as a program that knows nothing of the tag hands them over.
+        QBuffer buffer(&jpeg);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(false);
+        data.setImageData(reader.read());
+    } else {
+        const QString path = writeFile(QStringLiteral("photo.jpg"), jpeg);
+        QVERIFY(!path.isEmpty());
+        data.setUrls({QUrl::fromLocalFile(path)});
+    }
+    DropArea area;
+    QSignalSpy dropped(&area, &DropArea::imageDropped);
+    QVERIFY(dropOn(area, &data));
+
+    QCOMPARE(dropped.size(), 1);
+    const QImage sent = dropped.first().first().value<QPixmap>().toImage();
+    QCOMPARE(sent.size(), size);
+    QCOMPARE(cornersOf(sent), corners);
+    QCOMPARE(cornersOf(area.pixmap(Qt::ReturnByValue).toImage()), corners);
+}
+
+// A picture far larger than the area shows cropped and asks for no room.
+void TestDropArea::sizeHintKeptWhilePictureShows()
+{
+    DropArea area;
+    area.show();
+    const QSize idleHint = area.sizeHint();
+    const QSize idleMinimum = area.minimumSizeHint();
+
+    QImage big(3000, 2000, QImage::Format_RGB32);
+    big.fill(Qt::darkCyan);
+    QMimeData data;
+    data.setImageData(big);
+    enter(area, &data);
+    const QSize hint = area.sizeHint();
+    const QSize minimum = area.minimumSizeHint();
+    QVERIFY(dropOn(area, &data));
+    QCOMPARE(area.pixmap(Qt::ReturnByValue).size(), QSize(3000, 2000));
+    QCOMPARE(area.sizeHint(), hint);
+    QCOMPARE(area.minimumSizeHint(), minimum);
+    QVERIFY(hint.width() < 3000 && hint.height() < 2000);
+
+    area.clear();
+    QCOMPARE(area.sizeHint(), idleHint);
+    QCOMPARE(area.minimumSizeHint(), idleMinimum);
 }
 
 void TestDropArea::newDragAfterError()

@@ -2,6 +2,7 @@
 #include "droparea.h"
 #include "imageencoder.h"
 #include "mainwindow.h"
+#include "portaccess.h"
 #include "ptyserver.h"
 #include "simboard.h"
 #include "tavikprotocol.h"
@@ -18,6 +19,13 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#endif
+
 namespace {
 
 const QByteArray Esc("\x1b");
@@ -28,6 +36,7 @@ struct BoxAnswer
 {
     QString title;
     QString text;
+    QString informativeText;
     QStringList buttons;
     QString defaultButton;
     bool survivedEscape = false;
@@ -46,6 +55,7 @@ void answerNextBox(QObject *context, const QString &buttonText, BoxAnswer *seen)
         for (QWidget *widget : QApplication::allWidgets())
             seen->connectDialogs += qobject_cast<ConnectDialog *>(widget) ? 1 : 0;
         seen->text = box->text();
+        seen->informativeText = box->informativeText();
         for (QAbstractButton *button : box->buttons())
             seen->buttons << button->text();
         seen->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
@@ -100,6 +110,7 @@ private slots:
     void connectShowsBoard_data();
     void connectShowsBoard();
     void connectThroughDialog();
+    void connectFailureIsReported_data();
     void connectFailureIsReported();
     void failedConnectThroughDialog();
     void connectThenCancelDisconnects();
@@ -112,6 +123,7 @@ private slots:
     void recallClearsDropArea();
     void fillRedOnColourPanel();
     void droppedPictureReachesPanel();
+    void bigPictureKeepsLayout();
     void restoreConfirmation_data();
     void restoreConfirmation();
     void pulledKitDisconnects();
@@ -236,16 +248,64 @@ void TestMainWindow::connectThroughDialog()
     QVERIFY(m_window->findChildren<ConnectDialog *>().isEmpty());
 }
 
+// The box keeps its words; the system's reason comes as its informative
+// text, and for a port the user may not open, how to get access.
+void TestMainWindow::connectFailureIsReported_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("forbidden");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no such port") << "/dev/no-such-kit" << false
+                                  << QString::fromLocal8Bit(std::strerror(ENOENT));
+    QTest::newRow("no permission") << "forbidden-kit" << true
+                                   << QString::fromLocal8Bit(std::strerror(EACCES)) + QLatin1Char('\n')
+                                              + PortAccess::accessHint(QSerialPort::PermissionError);
+}
+
 void TestMainWindow::connectFailureIsReported()
 {
+    QFETCH(QString, port);
+    QFETCH(bool, forbidden);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (forbidden) {
+        // A file nobody may open, in a folder anybody may pass through.
+        QFile file(dir.filePath(port));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                          | QFileDevice::ExeOther));
+        port = file.fileName();
+    }
+
     BoxAnswer seen;
     answerNextBox(this, QStringLiteral("OK"), &seen);
-    QVERIFY(!m_window->connectToPort(QStringLiteral("/dev/no-such-kit")));
+#ifdef Q_OS_LINUX
+    // Permissions do not hold for root; the open is tried as nobody then.
+    const bool asNobody = forbidden && ::geteuid() == 0;
+    if (asNobody)
+        ::setfsuid(65534);
+#else
+    if (forbidden && ::geteuid() == 0)
+        QSKIP("permissions do not hold for root");
+#endif
+    const bool opened = m_window->connectToPort(port);
+#ifdef Q_OS_LINUX
+    if (asNobody)
+        ::setfsuid(0);
+#endif
+    QVERIFY(!opened);
 
     QCOMPARE(seen.title, QStringLiteral("Failed to open port"));
     QCOMPARE(seen.text, QStringLiteral("Port could not be opened, please make sure you have the "
                                        "correct system permissions to access it, and no other "
                                        "program is using it."));
+    QCOMPARE(seen.informativeText, reason);
     QVERIFY(!child<QWidget>("mainControls")->isEnabled());
     QVERIFY(!child<QWidget>("btnDisconnect")->isEnabled());
 }
@@ -305,6 +365,9 @@ void TestMainWindow::values_data()
                                                    << Esc + "B25000,";
     QTest::newRow("current not a number") << QByteArray("current=lots") << 10 << 0.0
                                           << Esc + "B1000,";
+    // Ten times this is past the range of int; the slider holds its minimum.
+    QTest::newRow("current far below zero") << QByteArray("current=-789855780") << 10 << -789855780.0
+                                            << Esc + "B1000,";
     QTest::newRow("current with CRLF and spaces") << QByteArray(" current = 12300 \r")
                                                   << 123 << 12.3 << Esc + "B12300,";
 }
@@ -474,6 +537,39 @@ void TestMainWindow::droppedPictureReachesPanel()
     // The picture shows for half a second, then the prompt is back.
     QTRY_COMPARE_WITH_TIMEOUT(area->text(), QStringLiteral("<Drop Images Here>"), 5000);
     QVERIFY(area->pixmap(Qt::ReturnByValue).isNull());
+}
+
+// A photo far larger than the window shows cropped: neither the window nor
+// any of its controls moves.
+void TestMainWindow::bigPictureKeepsLayout()
+{
+    auto layoutSnapshot = [this] {
+        // Each layout that settles asks its parent's layout to settle next.
+        for (int level = 0; level < 10; ++level)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QStringList geometries{QStringLiteral("window %1x%2").arg(m_window->width()).arg(m_window->height())};
+        for (QWidget *widget : m_window->findChildren<QWidget *>()) {
+            if (!widget->isVisible() || widget->objectName().isEmpty())
+                continue;
+            const QRect rect(widget->mapTo(m_window, QPoint(0, 0)), widget->size());
+            geometries << QStringLiteral("%1 %2,%3 %4x%5")
+                                  .arg(widget->objectName())
+                                  .arg(rect.x())
+                                  .arg(rect.y())
+                                  .arg(rect.width())
+                                  .arg(rect.height());
+        }
+        return geometries;
+    };
+    // The drop area takes drops while a kit is connected.
+    QVERIFY(connectWindow());
+    const QStringList before = layoutSnapshot();
+
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    photo.fill(Qt::darkYellow);
+    dropImage(photo);
+    QCOMPARE(child<DropArea>("dropArea")->pixmap(Qt::ReturnByValue).size(), QSize(6000, 4000));
+    QCOMPARE(layoutSnapshot(), before);
 }
 
 void TestMainWindow::dropImage(const QImage &image)

@@ -1,0 +1,44 @@
+#ifndef TESTPICTURES_H
+#define TESTPICTURES_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QVector>
+
+#include <array>
+
+// Picture files made byte by byte for the tests: photos with an orientation
+// tag, and headers that claim more pixels than any picture should have.
+namespace TestPictures {
+
+// The corners of quadrants(), as stored.
+enum Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+extern const std::array<QRgb, 4> CornerColors;
+
+// 64 x 32, one colour per quadrant; the quadrants are whole JPEG blocks, so
+// their colours survive compression.
+QImage quadrants();
+
+// Which corner's colour a pixel is closest to.
+int cornerOf(QRgb pixel);
+
+// The corners of a picture (top left, top right, bottom left, bottom right)
+// as the corners of quadrants() whose colours they show.
+QVector<int> cornersOf(const QImage &image);
+
+QByteArray jpegOf(const QImage &image);
+
+// A JPEG with an Exif segment right after its start that holds only the
+// orientation tag (1 to 8).
+QByteArray withOrientation(const QByteArray &jpeg, int orientation);
+
+// The same JPEG claiming another size in its frame header.
+QByteArray withFrameSize(QByteArray jpeg, int width, int height);
+
+// A 1-bit grey PNG of the given size whose data holds only its first `rows`
+// lines: a few kilobytes that would make a decoder allocate the whole picture.
+QByteArray monoPng(int width, int height, int rows);
+
+} // namespace TestPictures
+
+#endif // TESTPICTURES_H
