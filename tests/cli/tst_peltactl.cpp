@@ -93,7 +93,7 @@ void TestPeltactl::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(PELTACTL_PATH)), PELTACTL_PATH);
     QVERIFY(m_dir.isValid());
-    m_pictures = TestPictures::write(m_dir.path());
+    m_pictures = TestPictures::writeKinds(m_dir.path());
     QVERIFY(!m_pictures.isEmpty());
     QFile text(m_dir.filePath(QStringLiteral("notes.txt")));
     QVERIFY(text.open(QIODevice::WriteOnly));

@@ -2,6 +2,8 @@
 #define TESTPICTURES_H
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <QImage>
 #include <QVector>
 
@@ -38,6 +40,12 @@ QByteArray withFrameSize(QByteArray jpeg, int width, int height);
 // A 1-bit grey PNG of the given size whose data holds only its first `rows`
 // lines: a few kilobytes that would make a decoder allocate the whole picture.
 QByteArray monoPng(int width, int height, int rows);
+
+// Picture files of the kinds that take different ways through reading and
+// encoding, written into a folder: a translucent PNG, a 1-bit PNG, an indexed
+// PNG in portrait, a JPEG photo, and a plain picture of the panel's size.
+// Returns their file names, empty on failure.
+QStringList writeKinds(const QString &folder);
 
 } // namespace TestPictures
 
