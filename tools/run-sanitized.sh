@@ -29,11 +29,13 @@ done
 # The suite. Programs that tests start report into files too, where a test
 # might not look; so every report goes to a file, and any file fails the run.
 # The slow unwinder gives whole stacks through Qt, which the suppressions need.
+# A picture too large for memory must fail to allocate as it does without the
+# sanitizer (Qt then returns a null image), not end the program.
 reports="$BUILD/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/report"
-export ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0:log_path=$reports/report"
+export ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0:allocator_may_return_null=1:log_path=$reports/report"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
 
 status=0
@@ -50,9 +52,10 @@ fi
 
 # The fuzzers, one after the other. Each works on a fresh copy of its seed
 # corpus in the build folder; a crash, a sanitizer report, a difference or a
-# leak is written to findings-NAME/ and fails the run.
+# leak is written to run-NAME/findings/ and fails the run. Their reports go to
+# their logs, and ASan keeps its quick defaults: runs per second count here.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export ASAN_OPTIONS="detect_stack_use_after_return=1"
+unset ASAN_OPTIONS
 for name in "${FUZZERS[@]}"; do
     work="$BUILD/fuzz/run-$name"
     rm -rf "$work"
@@ -63,7 +66,7 @@ for name in "${FUZZERS[@]}"; do
             -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus" \
             > "$work/log" 2>&1; then
         tail -n 60 "$work/log"
-        echo "fuzz_$name found a fault; the input is in $work/findings/" >&2
+        echo "fuzz_$name found a fault; to see it again: $BUILD/fuzz/fuzz_$name $work/findings/*" >&2
         status=1
         continue
     fi
