@@ -82,8 +82,7 @@ public:
     // Calls `onLine` with every complete line (line feed included); stops in
     // the middle of `bytes` when it returns true, forgetting the rest, as
     // closing the port does.
-    template <typename OnLine>
-    void feed(const QByteArray &bytes, OnLine onLine)
+    template<typename OnLine> void feed(const QByteArray &bytes, OnLine onLine)
     {
         for (const char byte : bytes) {
             if (byte == '\n') {
@@ -125,7 +124,7 @@ bool isSpace(char c)
 // What the session should show after the answers so far.
 struct Expected
 {
-    QString model;        // empty until a known model was reported
+    QString model; // empty until a known model was reported
     QString imageFolder;
     QByteArray version;
     bool versionSeen = false;
@@ -161,9 +160,10 @@ void checkSession(const TavikProtocol &session, const Expected &expected)
     // Before any model was reported the session keeps its start values.
     const int slotCount = expected.model.isEmpty() ? 24 : info.memorySlots();
     check(session.maxSlots() == slotCount, "the slot count does not fit the model", model.toUtf8());
-    check(session.imageFolder() == expected.imageFolder, "the factory folder does not fit the model",
-          model.toUtf8());
-    check(session.isResetable() == !expected.imageFolder.isEmpty(), "isResetable does not fit the folder");
+    check(session.imageFolder() == expected.imageFolder,
+          "the factory folder does not fit the model", model.toUtf8());
+    check(session.isResetable() == !expected.imageFolder.isEmpty(),
+          "isResetable does not fit the folder");
 
     // What the window reads goes through the meta-object.
     check(session.property("width").toInt() == info.width
@@ -195,16 +195,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<Answer> answers;
     int closeAfter = -1;
 
-    QObject::connect(&session, &TavikProtocol::valueReceived, [&](QByteArray key, QByteArray value) {
-        answers.append({key, value});
-        const int index = answers.size() - 1;
-        check(index < expectedAnswers.size() && answers.last() == expectedAnswers.at(index),
-              "an answer other than the plain splitter's", key + '=' + value);
-        // The session has applied the answer before telling.
-        checkSession(session, expectedAfter.at(index));
-        if (closeAfter >= 0 && closeAfter-- == 0)
-            session.closePort();
-    });
+    QObject::connect(
+            &session, &TavikProtocol::valueReceived, [&](QByteArray key, QByteArray value) {
+                answers.append({key, value});
+                const int index = answers.size() - 1;
+                check(index < expectedAnswers.size() && answers.last() == expectedAnswers.at(index),
+                      "an answer other than the plain splitter's", key + '=' + value);
+                // The session has applied the answer before telling.
+                checkSession(session, expectedAfter.at(index));
+                if (closeAfter >= 0 && closeAfter-- == 0)
+                    session.closePort();
+            });
 
     // Hands one piece to the splitter and then, the way the port's
     // onDataReady() hands over readAll(), to the session.
@@ -221,7 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                           && !value.contains('\n'),
                   "a split answer holds a separator", line);
             check((key.isEmpty() || (!isSpace(key.front()) && !isSpace(key.back())))
-                          && (value.isEmpty() || (!isSpace(value.front()) && !isSpace(value.back()))),
+                          && (value.isEmpty()
+                              || (!isSpace(value.front()) && !isSpace(value.back()))),
                   "a split answer is not trimmed", line);
             expectedAnswers.append({key, value});
             if (key == "version") {

@@ -159,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int bytesPerLine = (width * bitsPerPixel(format) + 7) / 8 + (layout - 1);
         outside.resize(size_t(qMax(bytesPerLine * height, 1)));
         input.fill(outside.data(), outside.size());
-        image = QImage(static_cast<const uchar *>(outside.data()), width, height, bytesPerLine, format);
+        image = QImage(static_cast<const uchar *>(outside.data()), width, height, bytesPerLine,
+                       format);
     }
     if (indexed && !image.isNull())
         image.setColorTable(colorTable);
