@@ -28,8 +28,9 @@ BUILD_PACKAGES=(cmake make g++ qtbase5-dev qtbase5-dev-tools libqt5serialport5-d
 # What the tests need besides the build: the window's screenshots and the
 # command line's tests.
 TEST_PACKAGES=()
-# The sanitized build and the fuzzers.
-SANITIZER_PACKAGES=()
+# The sanitized build and the fuzzers: clang, its sanitizer and libFuzzer
+# runtimes, and llvm-symbolizer for readable reports.
+SANITIZER_PACKAGES=(clang libclang-rt-dev llvm)
 # Checking the installed files and the Debian package: the menu entry and
 # metadata validators, dpkg-shlibdeps and file for cpack, lintian, and udevadm.
 PACKAGING_PACKAGES=(desktop-file-utils appstream dpkg-dev file lintian man-db udev)
