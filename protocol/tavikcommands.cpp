@@ -37,7 +37,8 @@ QByteArray imageUpload() { return clearScreen() + escaped("D"); }
 
 int currentToMicroamps(double milliamps)
 {
-    if (milliamps < MinCurrentMilliamps)
+    // Written so that a current that is not a number gets the lowest one too.
+    if (!(milliamps >= MinCurrentMilliamps))
         return int(MinCurrentMilliamps * 1000);
     if (milliamps > MaxCurrentMilliamps)
         return int(MaxCurrentMilliamps * 1000);

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace TavikCommands;
 
 class TestTavikCommands : public QObject
@@ -80,6 +82,8 @@ void TestTavikCommands::currentClamp_data()
     QTest::newRow("above range") << 30.0 << 25000;
     QTest::newRow("rounds to nearest") << 12.3456 << 12346;
     QTest::newRow("rounds down") << 12.3454 << 12345;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 1000;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 25000;
 }
 
 void TestTavikCommands::currentClamp()
