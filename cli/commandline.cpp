@@ -66,8 +66,9 @@ const CommandSpec CommandSpecs[] = {
      "Show pictures as they come: PNG or JPEG pictures written one after another to standard "
      "input (- or nothing) or into FILE, as \"ffmpeg -f image2pipe\" writes them, or the "
      "pictures of a folder in name order. When the kit falls behind, older pictures are dropped "
-     "and the newest one is shown; the last one always is. A broken picture is skipped with a "
-     "message. Ends with the pictures read, shown, dropped and broken, and the rate achieved."},
+     "and the newest one is shown; the last one always is. A file or a folder is read as fast as "
+     "it goes: give --fps to play it at a pace. A broken picture is skipped with a message. Ends "
+     "with the pictures read, shown, dropped and broken, and the rate achieved."},
 };
 
 struct OptionSpec

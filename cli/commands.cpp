@@ -315,20 +315,26 @@ int Commands::writePng(const QImage &image)
     return Done;
 }
 
-int Commands::preview()
+int Commands::readPreview(QImage *image, QString *modelName)
 {
-    QString modelName;
     QString error;
     const QString modelText = m_commandLine.value(QStringLiteral("model"));
-    if (m_commandLine.isSet(QStringLiteral("model")) && !ArgumentCheck::model(modelText, &modelName, &error))
+    if (m_commandLine.isSet(QStringLiteral("model")) && !ArgumentCheck::model(modelText, modelName, &error))
         return fail(BadInput, error);
-    int result = readEncoding();
+    const int result = readEncoding();
     if (result != Done)
         return result;
-    const QImage image = m_pictures.read(m_commandLine.arguments().first());
-    if (image.isNull())
+    *image = m_pictures.read(m_commandLine.arguments().first());
+    if (image->isNull())
         return fail(BadInput, m_pictures.errorString());
-    result = previewModel(modelName, &modelName);
+    return previewModel(*modelName, modelName);
+}
+
+int Commands::preview()
+{
+    QImage image;
+    QString modelName;
+    const int result = readPreview(&image, &modelName);
     if (result != Done)
         return result;
     return writePng(asSeen(image, modelCatalog.value(modelName), m_encoding));
@@ -336,18 +342,9 @@ int Commands::preview()
 
 int Commands::compare()
 {
+    QImage image;
     QString modelName;
-    QString error;
-    const QString modelText = m_commandLine.value(QStringLiteral("model"));
-    if (m_commandLine.isSet(QStringLiteral("model")) && !ArgumentCheck::model(modelText, &modelName, &error))
-        return fail(BadInput, error);
-    int result = readEncoding();
-    if (result != Done)
-        return result;
-    const QImage image = m_pictures.read(m_commandLine.arguments().first());
-    if (image.isNull())
-        return fail(BadInput, m_pictures.errorString());
-    result = previewModel(modelName, &modelName);
+    const int result = readPreview(&image, &modelName);
     if (result != Done)
         return result;
 
@@ -410,9 +407,9 @@ int Commands::stream()
         ++broken;
         Output::error(QStringLiteral("frame %1 skipped: %2").arg(number).arg(problem));
     });
-    QObject::connect(&reader, &FrameReader::finished, &loop, [&](const QString &error) {
+    QObject::connect(&reader, &FrameReader::finished, &loop, [&](const QString &problem) {
         ended = true;
-        readError = error;
+        readError = problem;
         endWhenDone();
     });
     QObject::connect(&uploader, &FrameUploader::idle, &loop, endWhenDone);

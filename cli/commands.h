@@ -52,6 +52,9 @@ private:
     // The panel to preview for: the one named, else the kit's when a port is
     // given, else the default. Done or the exit code, reported.
     int previewModel(const QString &named, QString *modelName);
+    // What preview and compare start from: the picture options, the picture
+    // and the panel's model.
+    int readPreview(QImage *image, QString *modelName);
     // The picture as the panel shows it, as a person looking at the kit sees it.
     static QImage asSeen(const QImage &image, const ModelInfo &panel, const EncodeOptions &options);
     int writePng(const QImage &image);

@@ -245,7 +245,11 @@ bool FrameReader::open(const QString &source)
 #ifdef Q_OS_WIN
     const int fd = ::_open(QFile::encodeName(source).constData(), _O_RDONLY | _O_BINARY);
 #else
-    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer, should it be a named pipe; the reads then
+    // wait, on the reader's thread.
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 #endif
     if (fd < 0) {
         m_error = QStringLiteral("cannot read %1: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)));

@@ -31,10 +31,12 @@ SlowKit::SlowKit(const QString &model, int bytesPerTick, int tickMs, QObject *pa
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (m_master < 0)
         return;
+    // Not inherited by the programs under test, so that closing it here hangs up.
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     const char *path = (::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0) ? ::ptsname(m_master) : nullptr;
     if (path)
-        m_slave = ::open(path, O_RDWR | O_NOCTTY);
+        m_slave = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios settings;
     if (m_slave < 0 || ::tcgetattr(m_slave, &settings) != 0) {
         ::close(m_master);
@@ -52,14 +54,23 @@ SlowKit::SlowKit(const QString &model, int bytesPerTick, int tickMs, QObject *pa
 
 SlowKit::~SlowKit()
 {
-    if (m_slave >= 0)
-        ::close(m_slave);
-    if (m_master >= 0)
-        ::close(m_master);
+    hangUp();
+}
+
+void SlowKit::hangUp()
+{
+    m_tick.stop();
+    for (int *fd : {&m_slave, &m_master}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 void SlowKit::take()
 {
+    if (m_master < 0)
+        return;
     QByteArray bytes(m_bytesPerTick, Qt::Uninitialized);
     const ssize_t count = ::read(m_master, bytes.data(), size_t(bytes.size()));
     if (count <= 0)

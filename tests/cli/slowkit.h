@@ -27,6 +27,9 @@ public:
     QString portName() const { return m_portName; }
     SimBoard *board() const { return m_board; }
 
+    // Closes the terminal, as when the kit is pulled out.
+    void hangUp();
+
     // The screens after each upload, in order (the cleared screen before each
     // upload left out, so pictures must not be all black).
     QList<QImage> pictures() const { return m_pictures; }

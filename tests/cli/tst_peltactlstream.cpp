@@ -107,6 +107,7 @@ private slots:
     void nothingToShow_data();
     void nothingToShow();
     void humanSummary();
+    void kitPulledDuringStream();
     void watchShowsChangedFile_data();
     void watchShowsChangedFile();
 
@@ -349,6 +350,23 @@ void TestPeltactlStream::humanSummary()
     for (int i = 0; i < labels.size(); ++i)
         QVERIFY2(lines.at(i).startsWith(labels.at(i)), qPrintable(lines.at(i)));
     QVERIFY(lines.at(0).endsWith(QLatin1String(" 1")) && lines.at(1).endsWith(QLatin1String(" 1")));
+}
+
+void TestPeltactlStream::kitPulledDuringStream()
+{
+    SlowKit kit(QStringLiteral("LS027B7DH01"), 500, 5);
+    QVERIFY(kit.isOpen());
+    QProcess process;
+    startPeltactl(&process, {QStringLiteral("stream"), QStringLiteral("-p"), kit.portName()});
+    QVERIFY(process.waitForStarted());
+    process.write(png(0) + png(1) + png(2));
+    QVERIFY(QTest::qWaitFor([&] { return kit.board()->isReceivingImage(); }, ArrivalTimeoutMs));
+    kit.hangUp();
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ArrivalTimeoutMs));
+    QCOMPARE(process.exitCode(), 3);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.startsWith(QLatin1String("peltactl: the kit on ")) && err.contains(QLatin1String("was lost")),
+             qPrintable(err));
 }
 
 void TestPeltactlStream::watchShowsChangedFile_data()
