@@ -144,7 +144,9 @@ int main(int argc, char **argv)
         }
         benchmark::RegisterBenchmark((Production + std::string("/") + c.name).c_str(),
                                      [&c](benchmark::State &state) {
-                                         encodeCase(state, c, ImageEncoder::encode);
+                                         encodeCase(state, c, [](const QImage &picture, const ModelInfo &panel) {
+                                             return ImageEncoder::encode(picture, panel);
+                                         });
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()

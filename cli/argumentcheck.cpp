@@ -128,4 +128,70 @@ bool model(const QString &text, QString *name, QString *error)
     return false;
 }
 
+bool ditherMethod(const QString &text, EncodeOptions::Dither *method, QString *error)
+{
+    if (EncodeOptions::ditherFromName(text, method))
+        return true;
+    *error = QStringLiteral("unknown dithering method \"%1\" (%2)")
+                     .arg(text, EncodeOptions::ditherNames().join(QStringLiteral(", ")));
+    return false;
+}
+
+bool rotation(const QString &text, EncodeOptions::Rotation *rotation, QString *error)
+{
+    if (EncodeOptions::rotationFromName(text, rotation))
+        return true;
+    *error = QStringLiteral("unknown rotation \"%1\" (%2)")
+                     .arg(text, EncodeOptions::rotationNames().join(QStringLiteral(", ")));
+    return false;
+}
+
+bool fit(const QString &text, EncodeOptions::Fit *fit, QString *error)
+{
+    if (EncodeOptions::fitFromName(text, fit))
+        return true;
+    *error = QStringLiteral("unknown fit \"%1\" (%2)").arg(text, EncodeOptions::fitNames().join(QStringLiteral(", ")));
+    return false;
+}
+
+bool level(const QString &what, const QString &text, int *value, QString *error)
+{
+    bool ok = false;
+    *value = text.trimmed().toInt(&ok);
+    if (!ok) {
+        *error = QStringLiteral("%1 \"%2\" is not a whole number (%3 to %4)")
+                         .arg(what, text)
+                         .arg(EncodeOptions::MinLevel)
+                         .arg(EncodeOptions::MaxLevel);
+        return false;
+    }
+    if (*value < EncodeOptions::MinLevel || *value > EncodeOptions::MaxLevel) {
+        *error = QStringLiteral("%1 %2 is out of range (%3 to %4)")
+                         .arg(what, text)
+                         .arg(EncodeOptions::MinLevel)
+                         .arg(EncodeOptions::MaxLevel);
+        return false;
+    }
+    return true;
+}
+
+bool framesPerSecond(const QString &text, double *value, QString *error)
+{
+    if (!number(text, value)) {
+        *error = QStringLiteral("frame rate \"%1\" is not a number of pictures a second (%2 to %3)")
+                         .arg(text)
+                         .arg(MinFramesPerSecond)
+                         .arg(MaxFramesPerSecond);
+        return false;
+    }
+    if (*value < MinFramesPerSecond || *value > MaxFramesPerSecond) {
+        *error = QStringLiteral("frame rate %1 is out of range (%2 to %3 pictures a second)")
+                         .arg(text)
+                         .arg(MinFramesPerSecond)
+                         .arg(MaxFramesPerSecond);
+        return false;
+    }
+    return true;
+}
+
 } // namespace ArgumentCheck

@@ -1,6 +1,8 @@
 #ifndef ARGUMENTCHECK_H
 #define ARGUMENTCHECK_H
 
+#include "encodeoptions.h"
+
 #include <QString>
 
 // Strict checks of the values given on the command line, where the window
@@ -30,6 +32,20 @@ bool color(const QString &text, QString *name, QString *error);
 
 // A panel model of the catalogue, in any letter case; gives the catalogue's name.
 bool model(const QString &text, QString *name, QString *error);
+
+// How pictures are encoded: a dithering method, a rotation (auto, 0, 90, 180,
+// 270) or a fit by name, in any letter case.
+bool ditherMethod(const QString &text, EncodeOptions::Dither *method, QString *error);
+bool rotation(const QString &text, EncodeOptions::Rotation *rotation, QString *error);
+bool fit(const QString &text, EncodeOptions::Fit *fit, QString *error);
+
+// A brightness or contrast: a whole number from -100 to 100.
+bool level(const QString &what, const QString &text, int *value, QString *error);
+
+// Pictures a second for stream, 0.1 to 120.
+constexpr double MinFramesPerSecond = 0.1;
+constexpr double MaxFramesPerSecond = 120;
+bool framesPerSecond(const QString &text, double *value, QString *error);
 
 } // namespace ArgumentCheck
 

@@ -31,9 +31,10 @@ const CommandSpec CommandSpecs[] = {
     {"model", "[NAME]", 0, 1,
      "Show the panel model. With NAME, tell the board which panel is attached, then read it "
      "back."},
-    {"show", "IMAGE [--slot N]", 1, 1,
+    {"show", "IMAGE [--slot N] [--watch]", 1, 1,
      "Upload a picture (a file, or - for standard input) to the screen, turned, fitted and "
-     "dithered for the panel. With --slot, also store it in memory slot N."},
+     "dithered for the panel. With --slot, also store it in memory slot N. With --watch, upload "
+     "it again whenever the file changes, until interrupted."},
     {"fill", "COLOR", 1, 1,
      "Fill the screen with a colour: Black, Red, Green, Yellow, Blue, Magenta, Cyan or White, "
      "in any letter case, or its code 0 to 7."},
@@ -57,6 +58,17 @@ const CommandSpec CommandSpecs[] = {
      "IMAGE\", as a person looking at the kit sees it. No kit needed: for the model NAME, else "
      "for the panel of the kit on the port given by --port or PELTA_PORT, else for "
      "LS027B7DH01."},
+    {"compare", "IMAGE -o SHEET.png [--model NAME]", 1, 1,
+     "Write one PNG with the picture as the panel will show it with each dithering method side "
+     "by side, each labelled, at twice the size with crisp pixels. No kit needed; the panel is "
+     "chosen as for preview."},
+    {"stream", "[FILE|-] [--fps N]", 0, 1,
+     "Show pictures as they come: PNG or JPEG pictures written one after another to standard "
+     "input (- or nothing) or into FILE, as \"ffmpeg -f image2pipe\" writes them, or the "
+     "pictures of a folder in name order. When the kit falls behind, older pictures are dropped "
+     "and the newest one is shown; the last one always is. A file or a folder is read as fast as "
+     "it goes: give --fps to play it at a pace. A broken picture is skipped with a message. Ends "
+     "with the pictures read, shown, dropped and broken, and the rate achieved."},
 };
 
 struct OptionSpec
@@ -66,7 +78,12 @@ struct OptionSpec
     const char *valueName; // nullptr: a switch
     const char *command; // nullptr: for every command
     const char *description;
+    bool picture = false; // how pictures are encoded: a section of its own in the help
 };
+
+// The commands that encode pictures; compare shows every dithering method.
+const char PictureCommands[] = "show slideshow preview stream compare";
+const char DitherCommands[] = "show slideshow preview stream";
 
 const OptionSpec OptionSpecs[] = {
     {"port", 'p', "PORT", nullptr,
@@ -78,12 +95,51 @@ const OptionSpec OptionSpecs[] = {
     {"help", 'h', nullptr, nullptr, "Show this help and end."},
     {"version", 'v', nullptr, nullptr, "Show the program's version and end."},
     {"slot", 0, "N", "show", "also store the picture in memory slot N (counted from 1)."},
+    {"watch", 0, nullptr, "show",
+     "after the upload, upload the picture again whenever the file changes (written anew or "
+     "replaced), until interrupted (Ctrl+C or SIGTERM); the upload under way is finished first."},
     {"delay", 0, "SECONDS", "slides slideshow",
      "the default slide delay, 0.02 to 5.10 seconds, in steps of 0.02."},
     {"default", 0, nullptr, "led", "also make the current the board's default."},
     {"yes", 0, nullptr, "restore", "restore without asking."},
-    {"output", 'o', "FILE", "preview", "the PNG file to write; - for standard output."},
-    {"model", 0, "NAME", "preview", "the panel model to preview for (see \"peltactl models\")."},
+    {"output", 'o', "FILE", "preview compare", "the PNG file to write; - for standard output."},
+    {"model", 0, "NAME", "preview compare", "the panel model to preview for (see \"peltactl models\")."},
+    {"fps", 0, "N", "stream",
+     "take at most N pictures a second (0.1 to 120): a faster source is read no faster, so "
+     "that a clip plays at its own pace."},
+
+    {"dither", 0, "NAME", DitherCommands,
+     "how the picture is reduced to the panel's colours: atkinson (the default, as the window "
+     "does it), floyd-steinberg, jarvis, stucki, burkes, sierra (error diffusion with each "
+     "kernel's standard weights; sierra is the three-row one), ordered (an 8 x 8 Bayer matrix) "
+     "or threshold (no dithering: a sample of 128 or more is lit). Not for compare, which shows "
+     "them all.",
+     true},
+    {"serpentine", 0, nullptr, PictureCommands,
+     "error diffusion runs every other row from right to left, with the kernel mirrored.", true},
+    {"linear", 0, nullptr, PictureCommands,
+     "dither in linear light: each sample is turned from sRGB into linear intensity first and "
+     "is lit from half the intensity, which keeps mid-tones at their brightness. The result "
+     "departs from the window's.",
+     true},
+    {"invert", 0, nullptr, PictureCommands, "swap light and dark: a sample v becomes 255 - v.", true},
+    {"brightness", 0, "N", PictureCommands, "-100 to 100: adds N x 255 / 100 to each sample.", true},
+    {"contrast", 0, "N", PictureCommands,
+     "-100 to 100: above 0, stretches each sample away from 128 by 100 / (100 - N), so that 100 "
+     "leaves black and white only; below 0, squeezes it toward 128 by (100 + N) / 100, so that "
+     "-100 leaves 128 only.",
+     true},
+    {"rotate", 0, "ANGLE", PictureCommands,
+     "auto (the default, as the window does it: a quarter turn when the picture and the panel "
+     "differ in orientation), or 0, 90, 180 or 270: the picture turned clockwise by that angle as "
+     "a person looking at the kit sees it; a panel mounted upside down still gets its half turn on "
+     "top.",
+     true},
+    {"fit", 0, "MODE", PictureCommands,
+     "contain (the default, as the window does it: the whole picture, as large as fits, at the "
+     "top left on black), cover (fills the panel, as small as covers it; what sticks out is cut "
+     "off, equally on both sides) or stretch (fills the panel, the aspect ratio not kept).",
+     true},
 };
 
 const CommandSpec *findCommand(const QString &name)
@@ -268,8 +324,9 @@ bool CommandLine::checkCommand()
         if (state == QLatin1String("on") || state == QLatin1String("off"))
             return fail(QStringLiteral("option --default needs a current (usage: %1)").arg(usageOf(*command)));
     }
-    if (m_command == QLatin1String("preview") && value(QStringLiteral("output")).isEmpty())
-        return fail(QStringLiteral("preview needs the file to write (usage: %1)").arg(usageOf(*command)));
+    if ((m_command == QLatin1String("preview") || m_command == QLatin1String("compare"))
+        && value(QStringLiteral("output")).isEmpty())
+        return fail(QStringLiteral("%1 needs the file to write (usage: %2)").arg(m_command, usageOf(*command)));
 
     if (isSet(QStringLiteral("timeout"))) {
         const QString text = value(QStringLiteral("timeout"));
@@ -305,9 +362,12 @@ QString CommandLine::helpText()
         addEntry(&text, name, QLatin1String(spec.description));
     }
 
-    auto addOptions = [&text](bool global) {
+    // Global options, the options of single commands, or the picture options.
+    enum class Section { Global, Command, Picture };
+    auto addOptions = [&text](Section section) {
         for (const OptionSpec &spec : OptionSpecs) {
-            if ((spec.command == nullptr) != global)
+            const Section of = spec.picture ? Section::Picture : (spec.command ? Section::Command : Section::Global);
+            if (of != section)
                 continue;
             QString name = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
                                           : QStringLiteral("    ");
@@ -315,23 +375,35 @@ QString CommandLine::helpText()
             if (spec.valueName)
                 name += QLatin1Char(' ') + QLatin1String(spec.valueName);
             QString description = QLatin1String(spec.description);
-            if (!global)
+            if (section == Section::Command)
                 description = QString::fromLatin1(spec.command).replace(QLatin1Char(' '), QLatin1String(", "))
                               + QStringLiteral(": ") + description;
             addEntry(&text, name, description);
         }
     };
     text += QStringLiteral("\nOptions:\n");
-    addOptions(true);
+    addOptions(Section::Global);
     text += QStringLiteral("\nCommand options:\n");
-    addOptions(false);
+    addOptions(Section::Command);
+    text += QStringLiteral(
+            "\n"
+            "Picture options, for show, slideshow, preview, stream and compare; without\n"
+            "them a picture is encoded exactly as the window encodes it:\n");
+    addOptions(Section::Picture);
+    text += QStringLiteral(
+            "\n"
+            "A sample is the grey level (30 x red + 59 x green + 11 x blue) / 100 on a\n"
+            "monochrome panel, and each of red, green and blue on a colour panel. --invert,\n"
+            "--contrast, --brightness and --linear apply in that order, before dithering;\n"
+            "each result is held to 0..255, and divisions drop the fraction.\n");
 
     text += QStringLiteral(
             "\n"
             "Options may come before or after the command; \"--\" ends the options.\n"
             "Commands that talk to the kit wait until their last byte has left the port\n"
             "before they end. show, slideshow and restore show a progress bar on standard\n"
-            "error when it is a terminal, unless --quiet is given.\n"
+            "error when it is a terminal, unless --quiet is given. stream and show --watch\n"
+            "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left.\n"
             "\n"
             "Environment:\n");
     addEntry(&text, QStringLiteral("PELTA_PORT"), QStringLiteral("The kit's port when --port is not given."));
@@ -354,6 +426,11 @@ QString CommandLine::helpText()
             "  peltactl slideshow pictures/*.png --delay 2.5\n"
             "  peltactl --json info\n"
             "  peltactl led 12.5 --default\n"
-            "  peltactl preview photo.jpg --model LS013B7DH05 -o preview.png\n");
+            "  peltactl preview photo.jpg --model LS013B7DH05 -o preview.png\n"
+            "  peltactl preview photo.jpg --dither floyd-steinberg --serpentine -o fs.png\n"
+            "  peltactl compare photo.jpg -o sheet.png --model LPM027M128B\n"
+            "  peltactl show dashboard.png --watch\n"
+            "  ffmpeg -i clip.mp4 -vf fps=15 -f image2pipe -c:v png - \\\n"
+            "      | peltactl stream - --fps 15\n");
     return text;
 }

@@ -3,21 +3,28 @@
 #include "argumentcheck.h"
 #include "boardanswers.h"
 #include "commandline.h"
+#include "comparisonsheet.h"
 #include "factoryimages.h"
+#include "framereader.h"
+#include "frameuploader.h"
 #include "imageencoder.h"
 #include "panelstream.h"
 #include "portaccess.h"
+#include "picturewatcher.h"
 #include "restoresequence.h"
+#include "stopsignals.h"
 #include "tavikcommands.h"
 #include "tavikprotocol.h"
 #include "terminal.h"
 #include "transfer.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSerialPortInfo>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <functional>
@@ -74,6 +81,8 @@ int Commands::run()
         {QStringLiteral("led"), &Commands::led},
         {QStringLiteral("restore"), &Commands::restore},
         {QStringLiteral("preview"), &Commands::preview},
+        {QStringLiteral("compare"), &Commands::compare},
+        {QStringLiteral("stream"), &Commands::stream},
     };
     for (const auto &entry : table) {
         if (entry.first == m_commandLine.command())
@@ -245,18 +254,31 @@ int Commands::models()
     return Done;
 }
 
-int Commands::preview()
+int Commands::readEncoding()
 {
-    QString modelName;
+    EncodeOptions options;
     QString error;
-    const QString modelText = m_commandLine.value(QStringLiteral("model"));
-    if (m_commandLine.isSet(QStringLiteral("model")) && !ArgumentCheck::model(modelText, &modelName, &error))
+    auto given = [this](const char *name) { return m_commandLine.isSet(QLatin1String(name)); };
+    auto text = [this](const char *name) { return m_commandLine.value(QLatin1String(name)); };
+    if ((given("dither") && !ArgumentCheck::ditherMethod(text("dither"), &options.dither, &error))
+        || (given("brightness")
+            && !ArgumentCheck::level(QStringLiteral("brightness"), text("brightness"), &options.brightness, &error))
+        || (given("contrast")
+            && !ArgumentCheck::level(QStringLiteral("contrast"), text("contrast"), &options.contrast, &error))
+        || (given("rotate") && !ArgumentCheck::rotation(text("rotate"), &options.rotation, &error))
+        || (given("fit") && !ArgumentCheck::fit(text("fit"), &options.fit, &error)))
         return fail(BadInput, error);
-    const QImage image = m_pictures.read(m_commandLine.arguments().first());
-    if (image.isNull())
-        return fail(BadInput, m_pictures.errorString());
+    options.serpentine = given("serpentine");
+    options.linear = given("linear");
+    options.invert = given("invert");
+    m_encoding = options;
+    return Done;
+}
 
-    if (modelName.isEmpty() && !givenPort().isEmpty()) {
+int Commands::previewModel(const QString &named, QString *modelName)
+{
+    *modelName = named;
+    if (modelName->isEmpty() && !givenPort().isEmpty()) {
         int result = openKit();
         if (result == Done)
             result = askPanel();
@@ -264,14 +286,20 @@ int Commands::preview()
             result = finish();
         if (result != Done)
             return result;
-        modelName = m_modelName;
+        *modelName = m_modelName;
     }
-    if (modelName.isEmpty())
-        modelName = QLatin1String(DefaultModel);
+    if (modelName->isEmpty())
+        *modelName = QLatin1String(DefaultModel);
+    return Done;
+}
 
-    const ModelInfo panel = modelCatalog.value(modelName);
-    const QImage seen = PanelStream::asSeen(PanelStream::decode(ImageEncoder::encode(image, panel), panel), panel);
+QImage Commands::asSeen(const QImage &image, const ModelInfo &panel, const EncodeOptions &options)
+{
+    return PanelStream::asSeen(PanelStream::decode(ImageEncoder::encode(image, panel, options), panel), panel);
+}
 
+int Commands::writePng(const QImage &image)
+{
     const QString target = m_commandLine.value(QStringLiteral("output"));
     QImageWriter writer;
     writer.setFormat("png");
@@ -282,8 +310,150 @@ int Commands::preview()
     } else {
         writer.setFileName(target);
     }
-    if (!writer.write(seen))
+    if (!writer.write(image))
         return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(target, writer.errorString()));
+    return Done;
+}
+
+int Commands::readPreview(QImage *image, QString *modelName)
+{
+    QString error;
+    const QString modelText = m_commandLine.value(QStringLiteral("model"));
+    if (m_commandLine.isSet(QStringLiteral("model")) && !ArgumentCheck::model(modelText, modelName, &error))
+        return fail(BadInput, error);
+    const int result = readEncoding();
+    if (result != Done)
+        return result;
+    *image = m_pictures.read(m_commandLine.arguments().first());
+    if (image->isNull())
+        return fail(BadInput, m_pictures.errorString());
+    return previewModel(*modelName, modelName);
+}
+
+int Commands::preview()
+{
+    QImage image;
+    QString modelName;
+    const int result = readPreview(&image, &modelName);
+    if (result != Done)
+        return result;
+    return writePng(asSeen(image, modelCatalog.value(modelName), m_encoding));
+}
+
+int Commands::compare()
+{
+    QImage image;
+    QString modelName;
+    const int result = readPreview(&image, &modelName);
+    if (result != Done)
+        return result;
+
+    const ModelInfo panel = modelCatalog.value(modelName);
+    QList<QPair<QString, QImage>> tiles;
+    for (EncodeOptions::Dither dither : EncodeOptions::allDithers()) {
+        EncodeOptions options = m_encoding;
+        options.dither = dither;
+        tiles.append({EncodeOptions::ditherName(dither), asSeen(image, panel, options)});
+    }
+    const QString title = QStringLiteral("%1, %2 x %3, %4")
+                                  .arg(modelName)
+                                  .arg(panel.width)
+                                  .arg(panel.height)
+                                  .arg(panel.isRGB ? QStringLiteral("colour") : QStringLiteral("monochrome"));
+    return writePng(ComparisonSheet::compose(title, tiles));
+}
+
+int Commands::stream()
+{
+    int result = readEncoding();
+    if (result != Done)
+        return result;
+    double framesPerSecond = 0;
+    QString error;
+    if (m_commandLine.isSet(QStringLiteral("fps"))
+        && !ArgumentCheck::framesPerSecond(m_commandLine.value(QStringLiteral("fps")), &framesPerSecond, &error))
+        return fail(BadInput, error);
+    const QString source = m_commandLine.arguments().value(0, QStringLiteral("-"));
+    const QString sourceShown = source == QLatin1String("-") ? QStringLiteral("standard input") : source;
+    FrameReader reader;
+    if (!reader.open(source))
+        return fail(BadInput, reader.errorString());
+
+    result = openKit();
+    if (result == Done)
+        result = askPanel();
+    if (result != Done)
+        return result;
+
+    FrameUploader uploader(&m_kit, m_panel, m_encoding);
+    StopSignals stopSignals;
+    QEventLoop loop;
+    int read = 0;
+    int broken = 0;
+    bool ended = false;
+    bool stopped = false;
+    bool failed = false;
+    QString readError;
+    auto endWhenDone = [&] {
+        if ((ended || stopped) && uploader.isIdle())
+            loop.quit();
+    };
+    QObject::connect(&reader, &FrameReader::frameRead, &loop, [&](int, const QImage &image) {
+        ++read;
+        uploader.offer(image);
+    });
+    QObject::connect(&reader, &FrameReader::frameBroken, &loop, [&](int number, const QString &problem) {
+        ++read;
+        ++broken;
+        Output::error(QStringLiteral("frame %1 skipped: %2").arg(number).arg(problem));
+    });
+    QObject::connect(&reader, &FrameReader::finished, &loop, [&](const QString &problem) {
+        ended = true;
+        readError = problem;
+        endWhenDone();
+    });
+    QObject::connect(&uploader, &FrameUploader::idle, &loop, endWhenDone);
+    QObject::connect(&uploader, &FrameUploader::failed, &loop, [&] {
+        failed = true;
+        loop.quit();
+    });
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] {
+        stopped = true;
+        reader.stop();
+        uploader.dropWaiting();
+        endWhenDone();
+    });
+    QTimer::singleShot(0, &loop, [&] { reader.start(framesPerSecond); });
+    loop.exec();
+    reader.stop();
+    if (failed)
+        return lostKit();
+    result = finish();
+    if (result != Done)
+        return result;
+
+    const double seconds = uploader.seconds();
+    const double rate = uploader.rate();
+    if (m_output.isJson()) {
+        m_output.json(QJsonDocument(QJsonObject{{QStringLiteral("frames_read"), read},
+                                                {QStringLiteral("frames_shown"), uploader.shown()},
+                                                {QStringLiteral("frames_dropped"), uploader.dropped()},
+                                                {QStringLiteral("frames_broken"), broken},
+                                                {QStringLiteral("seconds"), roundTo(seconds, 3)},
+                                                {QStringLiteral("fps"), roundTo(rate, 2)}}));
+    } else {
+        m_output.fields({{QStringLiteral("Frames read"), QString::number(read)},
+                         {QStringLiteral("Frames shown"), QString::number(uploader.shown())},
+                         {QStringLiteral("Frames dropped"), QString::number(uploader.dropped())},
+                         {QStringLiteral("Frames broken"), QString::number(broken)},
+                         {QStringLiteral("Time"), QStringLiteral("%1 s").arg(seconds, 0, 'f', 2)},
+                         {QStringLiteral("Rate"), QStringLiteral("%1 frames/s").arg(rate, 0, 'f', 1)}});
+    }
+    if (!readError.isEmpty())
+        return fail(BadInput, QStringLiteral("cannot read %1 to its end: %2").arg(sourceShown, readError));
+    if (!stopped && uploader.shown() == 0)
+        return fail(BadInput, read == 0 ? QStringLiteral("no pictures in %1").arg(sourceShown)
+                                        : QStringLiteral("no picture of %1 could be read").arg(sourceShown));
     return Done;
 }
 
@@ -380,11 +550,18 @@ int Commands::show()
     const QString slotText = m_commandLine.value(QStringLiteral("slot"));
     if (storing && !ArgumentCheck::wholeNumber(QStringLiteral("slot"), slotText, &slot, &error))
         return fail(BadInput, error);
-    const QImage image = m_pictures.read(m_commandLine.arguments().first());
+    int result = readEncoding();
+    if (result != Done)
+        return result;
+    const QString file = m_commandLine.arguments().first();
+    const bool watching = m_commandLine.isSet(QStringLiteral("watch"));
+    if (watching && file == QLatin1String("-"))
+        return fail(BadInput, QStringLiteral("--watch needs a picture file, not standard input"));
+    const QImage image = m_pictures.read(file);
     if (image.isNull())
         return fail(BadInput, m_pictures.errorString());
 
-    int result = openKit();
+    result = openKit();
     if (result == Done)
         result = askPanel();
     if (result != Done)
@@ -394,9 +571,12 @@ int Commands::show()
         return fail(BadInput, error);
     }
 
-    QByteArrayList writes = {TavikCommands::imageUpload(), ImageEncoder::encode(image, m_panel)};
+    const QByteArray store = storing ? TavikCommands::storeScreen(slot - 1, m_slots) : QByteArray();
+    if (watching)
+        return watch(file, image, store);
+    QByteArrayList writes = {TavikCommands::imageUpload(), ImageEncoder::encode(image, m_panel, m_encoding)};
     if (storing)
-        writes << TavikCommands::storeScreen(slot - 1, m_slots);
+        writes << store;
     return sendAll(QStringLiteral("Uploading"), writes);
 }
 
@@ -480,6 +660,8 @@ int Commands::slideshow()
     const bool withDelay = m_commandLine.isSet(QStringLiteral("delay"));
     if (withDelay && !ArgumentCheck::delay(m_commandLine.value(QStringLiteral("delay")), &ticks, &error))
         return fail(BadInput, error);
+    if (readEncoding() != Done)
+        return BadInput;
     // Every picture is read once before the kit is touched; they are read
     // again one by one while sending, so that only one is held at a time.
     const QStringList pictures = m_commandLine.arguments();
@@ -516,7 +698,7 @@ int Commands::slideshow()
             m_kit.close();
             return fail(BadInput, m_pictures.errorString());
         }
-        if (!transfer.send(upload) || !transfer.send(ImageEncoder::encode(image, m_panel))
+        if (!transfer.send(upload) || !transfer.send(ImageEncoder::encode(image, m_panel, m_encoding))
             || !transfer.send(TavikCommands::storeScreen(slot, m_slots)))
             break;
     }
@@ -579,4 +761,44 @@ int Commands::restore()
     // The board resets after the last byte and drops the connection: once
     // every byte has left, that is the restore done, not a lost kit.
     return sendAll(QStringLiteral("Restoring"), RestoreSequence::writes(folder, m_panel, m_slots));
+}
+
+int Commands::watch(const QString &file, const QImage &first, const QByteArray &followUp)
+{
+    FrameUploader uploader(&m_kit, m_panel, m_encoding);
+    uploader.setFollowUp(followUp);
+    PictureWatcher watcher(file);
+    StopSignals stopSignals;
+    QEventLoop loop;
+    bool stopped = false;
+    bool failed = false;
+    QObject::connect(&watcher, &PictureWatcher::changed, &loop, [&] {
+        if (stopped)
+            return;
+        const QImage image = m_pictures.read(file);
+        if (image.isNull()) {
+            Output::error(m_pictures.errorString() + QStringLiteral("; waiting for the next change"));
+            return;
+        }
+        uploader.offer(image);
+    });
+    QObject::connect(&uploader, &FrameUploader::idle, &loop, [&] {
+        if (stopped)
+            loop.quit();
+    });
+    QObject::connect(&uploader, &FrameUploader::failed, &loop, [&] {
+        failed = true;
+        loop.quit();
+    });
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] {
+        stopped = true;
+        uploader.dropWaiting();
+        if (uploader.isIdle())
+            loop.quit();
+    });
+    QTimer::singleShot(0, &loop, [&] { uploader.offer(first); });
+    loop.exec();
+    if (failed)
+        return lostKit();
+    return finish();
 }

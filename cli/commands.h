@@ -1,6 +1,7 @@
 #ifndef COMMANDS_H
 #define COMMANDS_H
 
+#include "encodeoptions.h"
 #include "kitconnection.h"
 #include "modelinfo.h"
 #include "output.h"
@@ -43,6 +44,23 @@ private:
     int led();
     int restore();
     int preview();
+    int compare();
+    int stream();
+
+    // Reads the picture options; Done, or BadInput reported.
+    int readEncoding();
+    // The panel to preview for: the one named, else the kit's when a port is
+    // given, else the default. Done or the exit code, reported.
+    int previewModel(const QString &named, QString *modelName);
+    // What preview and compare start from: the picture options, the picture
+    // and the panel's model.
+    int readPreview(QImage *image, QString *modelName);
+    // The picture as the panel shows it, as a person looking at the kit sees it.
+    static QImage asSeen(const QImage &image, const ModelInfo &panel, const EncodeOptions &options);
+    int writePng(const QImage &image);
+    // show --watch: uploads the picture again at every change of the file,
+    // until interrupted.
+    int watch(const QString &file, const QImage &first, const QByteArray &followUp);
 
     // A port was named by --port or PELTA_PORT.
     QString givenPort() const;
@@ -68,6 +86,7 @@ private:
     QString m_modelName;
     ModelInfo m_panel;
     int m_slots = 0;
+    EncodeOptions m_encoding;
 };
 
 #endif // COMMANDS_H

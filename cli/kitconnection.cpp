@@ -118,6 +118,7 @@ void KitConnection::handleError(QSerialPort::SerialPortError error)
     m_unsentAtLoss += m_port.bytesToWrite();
     m_lost = true;
     m_port.close();
+    emit lost();
 }
 
 bool KitConnection::waitFor(const std::function<bool()> &done, int timeoutMs)

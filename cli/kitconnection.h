@@ -61,6 +61,8 @@ public:
 signals:
     // More bytes have left the port: the total so far.
     void progress(qint64 sent);
+    // The kit went away while the port was open.
+    void lost();
 
 private:
     void readAnswers();

@@ -13,8 +13,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("peltactl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
-    // The library's debug lines are for developers; QT_LOGGING_RULES brings them back.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    // The library's debug lines are for developers, and the picture decoders'
+    // complaints are said once more in peltactl's own error lines;
+    // QT_LOGGING_RULES brings them back.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\n"
+                                                    "default.warning=false\n"
+                                                    "qt.gui.imageio.warning=false"));
 
     CommandLine commandLine;
     if (!commandLine.parse(QCoreApplication::arguments())) {

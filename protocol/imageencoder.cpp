@@ -1,5 +1,8 @@
 #include "imageencoder.h"
 
+#include "encodeoptions.h"
+#include "panelencoder.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -983,4 +986,42 @@ QByteArray ImageEncoder::encode(const QImage &image, const ModelInfo &panel)
         sampleThroughQt(image, turn, canvas);
     diffuseAndPack(canvas, stream.data());
     return stream;
+}
+
+// ---------------------------------------------------------------------------
+// Entry points for the other encodings: the same canvas, the rest elsewhere.
+
+QByteArray ImageEncoder::encode(const QImage &image, const ModelInfo &panel, const EncodeOptions &options)
+{
+    if (options.isDefault())
+        return encode(image, panel);
+    return PanelEncoder::encode(image, panel, options);
+}
+
+int ImageEncoder::windowTurn(const QImage &image, const ModelInfo &panel)
+{
+    return int(turnFor(image, panel));
+}
+
+void ImageEncoder::placeOnCanvas(const QImage &image, const ModelInfo &panel, int quarterTurns,
+                                 uchar *const *planes, qsizetype stride)
+{
+    const int W = panel.width, H = panel.height;
+    const int planeCount = panel.isRGB ? 3 : 1;
+    if (W <= 0 || H <= 0)
+        return;
+    // Kept for the next call: a new canvas costs more than filling it, the
+    // fresh pages of memory above all.
+    thread_local Canvas canvas(0, 0, 0);
+    if (canvas.width() != W || canvas.height() != H || canvas.planes() != planeCount)
+        canvas = Canvas(W, H, planeCount);
+    const Turn turn = static_cast<Turn>(((quarterTurns % 4) + 4) % 4);
+    if (image.isNull())
+        canvas.fill(0, 0, W, H, 0);
+    else if (!sampleDirectly(image, turn, canvas))
+        sampleThroughQt(image, turn, canvas);
+    for (int p = 0; p < planeCount; ++p) {
+        for (int y = 0; y < H; ++y)
+            std::memcpy(planes[p] + qsizetype(y) * stride, canvas.line(p, y), size_t(W));
+    }
 }

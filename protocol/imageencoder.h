@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 class QImage;
+struct EncodeOptions;
 
 // Turns any picture into a panel's native pixel stream: turned to the panel's
 // orientation, fitted with its aspect ratio kept, placed top left on black,
@@ -26,6 +27,22 @@ public:
     // For tests: forgets the check, so that the next picture runs it again;
     // with forceMismatch the check finds a difference.
     static void resetSamplingCheck(bool forceMismatch = false);
+
+    // With other choices of dithering, tone, turn and fit; the default
+    // options give the stream above.
+    static QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptions &options);
+
+    // The quarter turns clockwise that the window gives the picture on the
+    // panel (0 to 3), its own mounting included.
+    static int windowTurn(const QImage &image, const ModelInfo &panel);
+    // The window's canvas before dithering, into the caller's planes: the
+    // picture turned by the quarter turns, fitted with its aspect ratio kept
+    // and placed at the top left on black, exactly as the window computes it;
+    // then as grey levels in one plane for a monochrome panel, or as red,
+    // green and blue in three planes for a colour panel. Each plane has the
+    // panel's height in lines of its width in samples, `stride` apart.
+    static void placeOnCanvas(const QImage &image, const ModelInfo &panel, int quarterTurns, uchar *const *planes,
+                              qsizetype stride);
 };
 
 #endif // IMAGEENCODER_H

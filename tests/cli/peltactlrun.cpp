@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-PeltactlRun runPeltactl(const QStringList &arguments, const PeltactlOptions &options)
+void startPeltactl(QProcess *process, const QStringList &arguments, const PeltactlOptions &options)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PELTA_PORT"})
@@ -10,15 +10,20 @@ PeltactlRun runPeltactl(const QStringList &arguments, const PeltactlOptions &opt
     for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
         environment.insert(it.key(), it.value());
 
-    QProcess process;
-    process.setProcessEnvironment(environment);
+    process->setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty())
-        process.setWorkingDirectory(options.workingDirectory);
+        process->setWorkingDirectory(options.workingDirectory);
     if (!options.standardInputFile.isEmpty())
-        process.setStandardInputFile(options.standardInputFile);
+        process->setStandardInputFile(options.standardInputFile);
     if (!options.standardErrorFile.isEmpty())
-        process.setStandardErrorFile(options.standardErrorFile);
-    process.start(QStringLiteral(PELTACTL_PATH), arguments);
+        process->setStandardErrorFile(options.standardErrorFile);
+    process->start(QStringLiteral(PELTACTL_PATH), arguments);
+}
+
+PeltactlRun runPeltactl(const QStringList &arguments, const PeltactlOptions &options)
+{
+    QProcess process;
+    startPeltactl(&process, arguments, options);
     if (options.standardInputFile.isEmpty())
         process.closeWriteChannel();
 

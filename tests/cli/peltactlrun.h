@@ -24,6 +24,10 @@ struct PeltactlOptions
     QString standardErrorFile; // empty: a pipe, read into PeltactlRun::err
 };
 
+// Starts peltactl as runPeltactl() does, but leaves its standard input open
+// (unless a file is given) for the test to write to, and returns at once.
+void startPeltactl(QProcess *process, const QStringList &arguments, const PeltactlOptions &options = {});
+
 // Runs peltactl to its end. This process's event loop keeps running
 // meanwhile, so that a kit served here answers. The program never sees a
 // display (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) nor PELTA_PORT

@@ -1,0 +1,152 @@
+// Times ImageEncoder::encode with each dithering method on panel-sized
+// pictures, and ends with a table of the medians against the time each case
+// should stay under. "atkinson" is the window's own fast path; "atkinson
+// (general)" the same stream through the path that the other options take.
+
+#include "encodeoptions.h"
+#include "imageencoder.h"
+#include "modelinfo.h"
+#include "panelencoder.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Repetitions = 9;
+constexpr double TargetMs = 1.0;
+
+struct Panel
+{
+    const char *label;
+    const char *model;
+    int seed;
+};
+
+const Panel Panels[] = {
+    {"mono 400x240", "LS027B7DH01", 1},
+    {"colour 400x240", "LPM027M128B", 2},
+    {"mono 336x536", "LS032B7DD02", 3},
+};
+
+// A smooth gradient with noise on top, the panel's size: roughly a photo.
+QImage photo(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const quint32 noise = random.generate();
+            const int r = (x * 255 / width + int(noise & 0x3f)) & 0xff;
+            const int g = (y * 255 / height + int((noise >> 8) & 0x3f)) & 0xff;
+            const int b = ((x + y) * 255 / (width + height) + int((noise >> 16) & 0x3f)) & 0xff;
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    return image;
+}
+
+std::string caseName(const std::string &method, const Panel &panel)
+{
+    return method + "/" + panel.label;
+}
+
+class MedianTable : public benchmark::ConsoleReporter
+{
+public:
+    explicit MedianTable(std::vector<std::string> methods)
+        : ConsoleReporter(OO_Tabular), m_methods(std::move(methods))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nMedian wall time of %d repetitions, milliseconds (target %.1f)\n", Repetitions, TargetMs);
+        std::printf("%-20s", "method");
+        for (const Panel &panel : Panels)
+            std::printf(" %16s", panel.label);
+        std::printf("\n");
+        for (const std::string &method : m_methods) {
+            std::printf("%-20s", method.c_str());
+            for (const Panel &panel : Panels) {
+                const auto it = m_medians.find(caseName(method, panel));
+                if (it == m_medians.end()) {
+                    std::printf(" %16s", "-");
+                    continue;
+                }
+                char cell[32];
+                std::snprintf(cell, sizeof cell, "%.3f%s", it->second, it->second <= TargetMs ? "" : " MISSED");
+                std::printf(" %16s", cell);
+            }
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::vector<std::string> m_methods;
+    std::map<std::string, double> m_medians;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    std::vector<std::string> methods;
+    auto add = [&methods](const std::string &method, const EncodeOptions &options, bool general) {
+        methods.push_back(method);
+        for (const Panel &panel : Panels) {
+            const ModelInfo info = modelCatalog.value(QLatin1String(panel.model));
+            const QImage picture = photo(info.width, info.height, quint32(panel.seed));
+            benchmark::RegisterBenchmark(caseName(method, panel).c_str(),
+                                         [picture, info, options, general](benchmark::State &state) {
+                                             for (auto _ : state) {
+                                                 QByteArray stream =
+                                                         general ? PanelEncoder::encode(picture, info, options)
+                                                                 : ImageEncoder::encode(picture, info, options);
+                                                 benchmark::DoNotOptimize(stream.data());
+                                             }
+                                         })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Repetitions(Repetitions)
+                    ->ReportAggregatesOnly(true);
+        }
+    };
+    for (EncodeOptions::Dither dither : EncodeOptions::allDithers()) {
+        EncodeOptions options;
+        options.dither = dither;
+        add(EncodeOptions::ditherName(dither).toStdString(), options, false);
+    }
+    add("atkinson (general)", EncodeOptions(), true);
+    EncodeOptions serpentine;
+    serpentine.dither = EncodeOptions::Dither::Jarvis;
+    serpentine.serpentine = true;
+    add("jarvis serpentine", serpentine, false);
+
+    MedianTable table(methods);
+    benchmark::RunSpecifiedBenchmarks(&table);
+    benchmark::Shutdown();
+    return 0;
+}

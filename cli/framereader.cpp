@@ -1,0 +1,318 @@
+#include "framereader.h"
+
+#include "framesplitter.h"
+#include "picturereader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMetaObject>
+
+#include <chrono>
+#include <condition_variable>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int ReadSize = 64 * 1024;
+
+} // namespace
+
+// What the reader thread and the reader share. The thread holds it as long
+// as it runs, so it may outlive the reader.
+struct FrameReader::Shared
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    FrameReader *receiver = nullptr; // null once stopped: nothing more is posted
+    std::thread thread;
+
+    int fd = -1;
+    bool ownsFd = false;
+    QString folder;
+    std::chrono::nanoseconds period{0};
+    Clock::time_point due;
+#ifndef Q_OS_WIN
+    int wakePipe[2] = {-1, -1};
+#endif
+
+    ~Shared()
+    {
+#ifdef Q_OS_WIN
+        if (ownsFd && fd >= 0)
+            ::_close(fd);
+#else
+        if (ownsFd && fd >= 0)
+            ::close(fd);
+        for (int end : wakePipe) {
+            if (end >= 0)
+                ::close(end);
+        }
+#endif
+    }
+
+    // Runs `call` on the receiver's thread, unless the reader has stopped.
+    template <typename Call>
+    void post(Call call)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (receiver)
+            QMetaObject::invokeMethod(receiver, [receiver = receiver, call] { call(receiver); }, Qt::QueuedConnection);
+    }
+
+    bool isStopping()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stopping;
+    }
+
+    enum : qint64 { Stopped = -2, Failed = -1 };
+
+    // Waits for bytes from the file descriptor, or for stop().
+    qint64 readSome(char *buffer, int size)
+    {
+        for (;;) {
+#ifndef Q_OS_WIN
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return Failed;
+            }
+            if (fds[1].revents)
+                return Stopped;
+            const ssize_t count = ::read(fd, buffer, size_t(size));
+#else
+            const int count = ::_read(fd, buffer, unsigned(size));
+#endif
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (isStopping())
+                return Stopped;
+            return count < 0 ? Failed : qint64(count);
+        }
+    }
+
+    // Hands out a picture no sooner than its time; false once stopping.
+    bool deliver(int number, const QImage &image)
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (period.count() > 0) {
+                wake.wait_until(lock, due, [this] { return stopping; });
+                due = std::max(due, Clock::now()) + period;
+            }
+            if (stopping)
+                return false;
+        }
+        post([number, image](FrameReader *reader) { emit reader->frameRead(number, image); });
+        return true;
+    }
+
+    void broken(int number, const QString &problem)
+    {
+        post([number, problem](FrameReader *reader) { emit reader->frameBroken(number, problem); });
+    }
+
+    void finish(const QString &error)
+    {
+        post([error](FrameReader *reader) { emit reader->finished(error); });
+    }
+
+    void run()
+    {
+#ifndef Q_OS_WIN
+        // Interruptions are the main thread's to handle.
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGINT);
+        sigaddset(&blocked, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+#endif
+        due = Clock::now();
+        if (folder.isEmpty())
+            readStream();
+        else
+            readFolder();
+    }
+
+    void readStream()
+    {
+        FrameSplitter splitter;
+        int number = 0;
+        QByteArray buffer(ReadSize, Qt::Uninitialized);
+        for (bool ended = false; !ended;) {
+            const qint64 count = readSome(buffer.data(), buffer.size());
+            if (count == Stopped)
+                return;
+            if (count == Failed) {
+                finish(QString::fromLocal8Bit(std::strerror(errno)));
+                return;
+            }
+            if (count == 0) {
+                splitter.finish();
+                ended = true;
+            } else {
+                splitter.append(buffer.left(int(count)));
+            }
+            FrameSplitter::Piece piece;
+            while (splitter.takeNext(&piece)) {
+                ++number;
+                if (piece.kind == FrameSplitter::Kind::Broken) {
+                    broken(number, piece.problem);
+                    continue;
+                }
+                PictureReader reader;
+                QBuffer device(&piece.bytes);
+                device.open(QIODevice::ReadOnly);
+                const QImage image = reader.read(&device);
+                if (image.isNull())
+                    broken(number, reader.errorString());
+                else if (!deliver(number, PictureReader::asDisplayed(image)))
+                    return;
+            }
+        }
+        finish(QString());
+    }
+
+    void readFolder()
+    {
+        int number = 0;
+        for (const QString &file : FrameReader::picturesIn(folder)) {
+            if (isStopping())
+                return;
+            ++number;
+            PictureReader reader;
+            const QImage image = reader.read(file);
+            if (image.isNull())
+                broken(number, QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), reader.errorString()));
+            else if (!deliver(number, PictureReader::asDisplayed(image)))
+                return;
+        }
+        finish(QString());
+    }
+};
+
+FrameReader::FrameReader(QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+{
+}
+
+FrameReader::~FrameReader()
+{
+    stop();
+}
+
+bool FrameReader::open(const QString &source)
+{
+    m_error.clear();
+    if (source == QLatin1String("-")) {
+        m_shared->fd = 0;
+#ifdef Q_OS_WIN
+        ::_setmode(0, _O_BINARY);
+#endif
+        return true;
+    }
+    const QFileInfo info(source);
+    if (info.isDir()) {
+        if (!info.isReadable()) {
+            m_error = QStringLiteral("cannot read the folder %1").arg(source);
+            return false;
+        }
+        m_shared->folder = info.filePath();
+        return true;
+    }
+#ifdef Q_OS_WIN
+    const int fd = ::_open(QFile::encodeName(source).constData(), _O_RDONLY | _O_BINARY);
+#else
+    // Without waiting for a writer, should it be a named pipe; the reads then
+    // wait, on the reader's thread.
+    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+    if (fd < 0) {
+        m_error = QStringLiteral("cannot read %1: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    m_shared->fd = fd;
+    m_shared->ownsFd = true;
+    return true;
+}
+
+bool FrameReader::isStream() const
+{
+    return m_shared->folder.isEmpty();
+}
+
+void FrameReader::start(double framesPerSecond)
+{
+    Shared &shared = *m_shared;
+    if (shared.thread.joinable())
+        return;
+    if (framesPerSecond > 0)
+        shared.period = std::chrono::nanoseconds(qint64(1e9 / framesPerSecond));
+#ifndef Q_OS_WIN
+    if (::pipe(shared.wakePipe) != 0) {
+        emit finished(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+#endif
+    shared.receiver = this;
+    std::shared_ptr<Shared> kept = m_shared;
+    shared.thread = std::thread([kept] { kept->run(); });
+}
+
+void FrameReader::stop()
+{
+    Shared &shared = *m_shared;
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.stopping = true;
+        shared.receiver = nullptr;
+    }
+    shared.wake.notify_all();
+    if (!shared.thread.joinable())
+        return;
+#ifndef Q_OS_WIN
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(shared.wakePipe[1], &byte, 1);
+    shared.thread.join();
+#else
+    // A read of a pipe cannot be interrupted here; the thread ends with the
+    // program and posts nothing more.
+    shared.thread.detach();
+#endif
+}
+
+QStringList FrameReader::picturesIn(const QString &folder)
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    const QDir dir(folder);
+    QStringList files;
+    for (const QString &name : dir.entryList(patterns, QDir::Files | QDir::Readable, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}

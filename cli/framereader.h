@@ -1,0 +1,55 @@
+#ifndef FRAMEREADER_H
+#define FRAMEREADER_H
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Reads pictures one after another on a thread of its own, so that waiting
+// for a slow source never holds up the event loop: PNG or JPEG pictures
+// written one after another to standard input or into a file (split by
+// FrameSplitter), or the pictures of a folder, one per file, in name order.
+// Each is read the way every picture is read (PictureReader).
+//
+// With a rate, pictures are handed out at most that often, and the source is
+// not read meanwhile: a program writing into a pipe waits.
+class FrameReader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FrameReader(QObject *parent = nullptr);
+    ~FrameReader() override;
+
+    // "-" for standard input. Checks that the source can be read; false, with
+    // errorString() saying why, when it cannot.
+    bool open(const QString &source);
+    QString errorString() const { return m_error; }
+    // A file or standard input, not a folder.
+    bool isStream() const;
+
+    // Starts reading; framesPerSecond 0 for as fast as the source goes.
+    void start(double framesPerSecond);
+    // Stops reading; no signal comes after this returns.
+    void stop();
+
+    // The picture files of a folder that are read, in order.
+    static QStringList picturesIn(const QString &folder);
+
+signals:
+    // Picture `number` (counted from 1) has been read.
+    void frameRead(int number, const QImage &image);
+    // Picture `number` is broken or unreadable.
+    void frameBroken(int number, const QString &problem);
+    // The source has ended; `error` says why when it could not be read to its end.
+    void finished(const QString &error);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    QString m_error;
+};
+
+#endif // FRAMEREADER_H

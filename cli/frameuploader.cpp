@@ -1,0 +1,92 @@
+#include "frameuploader.h"
+
+#include "imageencoder.h"
+#include "kitconnection.h"
+#include "portaccess.h"
+#include "tavikcommands.h"
+
+FrameUploader::FrameUploader(KitConnection *kit, const ModelInfo &panel, const EncodeOptions &options,
+                             QObject *parent)
+    : QObject(parent)
+    , m_kit(kit)
+    , m_panel(panel)
+    , m_options(options)
+{
+    m_clock.start();
+    m_stall.setSingleShot(true);
+    m_stall.setInterval(PortAccess::StallTimeoutMs);
+    connect(&m_stall, &QTimer::timeout, this, &FrameUploader::failed);
+    connect(kit, &KitConnection::progress, this, &FrameUploader::onProgress);
+    connect(kit, &KitConnection::lost, this, [this] {
+        m_stall.stop();
+        emit failed();
+    });
+}
+
+void FrameUploader::offer(const QImage &image)
+{
+    if (image.isNull())
+        return;
+    if (!m_waiting.isNull())
+        ++m_dropped;
+    m_waiting = image;
+    if (!m_sending)
+        startNext();
+}
+
+void FrameUploader::dropWaiting()
+{
+    if (m_waiting.isNull())
+        return;
+    m_waiting = QImage();
+    ++m_dropped;
+}
+
+double FrameUploader::seconds() const
+{
+    if (m_firstStartNs < 0 || m_lastEndNs < 0)
+        return 0;
+    return (m_lastEndNs - m_firstStartNs) / 1e9;
+}
+
+double FrameUploader::rate() const
+{
+    if (m_shown < 2 || m_lastEndNs <= m_firstEndNs)
+        return 0;
+    return (m_shown - 1) / ((m_lastEndNs - m_firstEndNs) / 1e9);
+}
+
+void FrameUploader::startNext()
+{
+    if (m_kit->isLost())
+        return;
+    const QImage image = m_waiting;
+    m_waiting = QImage();
+    if (m_firstStartNs < 0)
+        m_firstStartNs = m_clock.nsecsElapsed();
+    m_sending = true;
+    m_kit->send(TavikCommands::imageUpload());
+    m_kit->send(ImageEncoder::encode(image, m_panel, m_options));
+    m_kit->send(m_followUp);
+    m_uploadEnd = m_kit->bytesQueued();
+    m_stall.start();
+}
+
+void FrameUploader::onProgress(qint64 sent)
+{
+    if (!m_sending)
+        return;
+    m_stall.start();
+    if (sent < m_uploadEnd)
+        return;
+    m_stall.stop();
+    m_sending = false;
+    ++m_shown;
+    m_lastEndNs = m_clock.nsecsElapsed();
+    if (m_firstEndNs < 0)
+        m_firstEndNs = m_lastEndNs;
+    if (!m_waiting.isNull())
+        startNext();
+    else
+        emit idle();
+}

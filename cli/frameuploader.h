@@ -1,0 +1,71 @@
+#ifndef FRAMEUPLOADER_H
+#define FRAMEUPLOADER_H
+
+#include "encodeoptions.h"
+#include "modelinfo.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+class KitConnection;
+
+// Shows pictures on the kit one at a time, as they come. A picture that
+// comes while another is still on its way to the kit waits; a newer one takes
+// its place, and the older one is dropped. So at most one picture waits
+// beyond the one on the wire, and the newest one always ends up on the panel.
+// A picture is shown once its last byte has left the port.
+class FrameUploader : public QObject
+{
+    Q_OBJECT
+
+public:
+    FrameUploader(KitConnection *kit, const ModelInfo &panel, const EncodeOptions &options,
+                  QObject *parent = nullptr);
+
+    // Bytes sent after every picture (to store it in a slot).
+    void setFollowUp(const QByteArray &bytes) { m_followUp = bytes; }
+
+    void offer(const QImage &image);
+    // Forgets the waiting picture; it counts as dropped.
+    void dropWaiting();
+    // Nothing on the wire and nothing waiting.
+    bool isIdle() const { return !m_sending && m_waiting.isNull(); }
+
+    int shown() const { return m_shown; }
+    int dropped() const { return m_dropped; }
+    // From the start of the first upload to the end of the last one.
+    double seconds() const;
+    // Pictures shown a second: the intervals between the first and the last
+    // picture shown, over the time between them; 0 for fewer than two.
+    double rate() const;
+
+signals:
+    // The last picture has left, and none waits.
+    void idle();
+    // The kit was lost, or took no bytes for too long.
+    void failed();
+
+private:
+    void startNext();
+    void onProgress(qint64 sent);
+
+    KitConnection *m_kit;
+    ModelInfo m_panel;
+    EncodeOptions m_options;
+    QByteArray m_followUp;
+    QImage m_waiting;
+    bool m_sending = false;
+    qint64 m_uploadEnd = 0; // bytes sent in all once the current upload has left
+    int m_shown = 0;
+    int m_dropped = 0;
+    QElapsedTimer m_clock;
+    qint64 m_firstStartNs = -1;
+    qint64 m_firstEndNs = -1;
+    qint64 m_lastEndNs = -1;
+    QTimer m_stall;
+};
+
+#endif // FRAMEUPLOADER_H

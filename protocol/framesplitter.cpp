@@ -1,0 +1,314 @@
+#include "framesplitter.h"
+
+#include <QtEndian>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+const char PngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr int PngSignatureSize = 8;
+const char JpegSignature[] = "\xff\xd8\xff"; // start of image, then the next marker
+constexpr int JpegSignatureSize = 3;
+// Enough bytes to tell whether a piece starts with a signature.
+constexpr int SignatureSize = PngSignatureSize;
+
+quint32 crc32(const char *data, int size)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xffffffffu;
+    for (int i = 0; i < size; ++i)
+        crc = table[(crc ^ uchar(data[i])) & 0xff] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
+}
+
+bool isChunkType(const char *type)
+{
+    for (int i = 0; i < 4; ++i) {
+        const char c = type[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void FrameSplitter::append(const QByteArray &bytes)
+{
+    if (m_finished || bytes.isEmpty())
+        return;
+    m_buffer.append(bytes);
+    split();
+}
+
+void FrameSplitter::finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    split();
+    // What is left is cut short; a picture after it may still be whole.
+    while (!m_buffer.isEmpty()) {
+        switch (m_state) {
+        case State::Skip:
+            emitPiece(Kind::Broken, m_buffer.size(), m_problem);
+            break;
+        case State::Start:
+            break;
+        case State::Png:
+            broken(QStringLiteral("PNG picture cut short"));
+            break;
+        case State::Jpeg:
+        case State::JpegScan:
+            broken(QStringLiteral("JPEG picture cut short"));
+            break;
+        }
+        split();
+    }
+}
+
+bool FrameSplitter::takeNext(Piece *piece)
+{
+    if (m_ready.isEmpty())
+        return false;
+    *piece = m_ready.takeFirst();
+    return true;
+}
+
+void FrameSplitter::split()
+{
+    for (;;) {
+        if (m_position > MaxPieceBytes && m_state != State::Skip) {
+            broken(QStringLiteral("picture larger than %1 MiB").arg(MaxPieceBytes / (1024 * 1024)));
+            continue;
+        }
+        bool progress = false;
+        switch (m_state) {
+        case State::Start: progress = startPiece(); break;
+        case State::Png: progress = pngChunk(); break;
+        case State::Jpeg: progress = jpegMarker(); break;
+        case State::JpegScan: progress = jpegScan(); break;
+        case State::Skip: progress = skip(); break;
+        }
+        if (!progress)
+            return;
+    }
+}
+
+bool FrameSplitter::startPiece()
+{
+    if (m_buffer.isEmpty())
+        return false;
+    const int size = m_buffer.size();
+    const char *data = m_buffer.constData();
+    if (size >= PngSignatureSize && std::memcmp(data, PngSignature, PngSignatureSize) == 0) {
+        m_state = State::Png;
+        m_position = PngSignatureSize;
+        return true;
+    }
+    if (size >= JpegSignatureSize && std::memcmp(data, JpegSignature, JpegSignatureSize) == 0) {
+        m_state = State::Jpeg;
+        m_position = 2;
+        return true;
+    }
+    // Not yet enough bytes to tell, unless they already differ from both.
+    const bool maybePng = std::memcmp(data, PngSignature, size_t(qMin(size, PngSignatureSize))) == 0;
+    const bool maybeJpeg = std::memcmp(data, JpegSignature, size_t(qMin(size, JpegSignatureSize))) == 0;
+    if (size < SignatureSize && (maybePng || maybeJpeg) && !m_finished)
+        return false;
+    m_problem = QStringLiteral("not a PNG or JPEG picture");
+    m_state = State::Skip;
+    m_position = 1;
+    return true;
+}
+
+// A chunk: length (4 bytes, big endian), type (4 letters), data, CRC of type
+// and data. IEND ends the picture.
+bool FrameSplitter::pngChunk()
+{
+    const int size = m_buffer.size();
+    if (m_position + 8 > size)
+        return false;
+    const char *chunk = m_buffer.constData() + m_position;
+    const quint32 length = qFromBigEndian<quint32>(chunk);
+    if (!isChunkType(chunk + 4) || length > quint32(MaxPieceBytes)) {
+        broken(QStringLiteral("broken PNG picture"));
+        return true;
+    }
+    const qint64 end = qint64(m_position) + 12 + length;
+    if (end > MaxPieceBytes) {
+        broken(QStringLiteral("picture larger than %1 MiB").arg(MaxPieceBytes / (1024 * 1024)));
+        return true;
+    }
+    if (end > size)
+        return false;
+    if (crc32(chunk + 4, int(length) + 4) != qFromBigEndian<quint32>(chunk + 8 + length)) {
+        broken(QStringLiteral("broken PNG picture"));
+        return true;
+    }
+    m_position = int(end);
+    if (std::memcmp(chunk + 4, "IEND", 4) == 0)
+        emitPiece(Kind::Png, m_position);
+    return true;
+}
+
+// A marker: 0xff (perhaps several), then its code; most are followed by a
+// two-byte length that counts itself. The scan after SOS runs up to the next
+// marker that is not a stuffed byte or a restart.
+bool FrameSplitter::jpegMarker()
+{
+    const int size = m_buffer.size();
+    const auto *data = reinterpret_cast<const uchar *>(m_buffer.constData());
+    while (m_position < size && data[m_position] == 0xff && m_position + 1 < size && data[m_position + 1] == 0xff)
+        ++m_position; // fill bytes
+    if (m_position + 2 > size)
+        return false;
+    if (data[m_position] != 0xff) {
+        broken(QStringLiteral("broken JPEG picture"));
+        return true;
+    }
+    const uchar code = data[m_position + 1];
+    if (code == 0xd9) { // end of image
+        emitPiece(Kind::Jpeg, m_position + 2);
+        return true;
+    }
+    if (code == 0xd8) { // a new picture starts: this one was cut short
+        const int next = m_position;
+        emitPiece(Kind::Broken, next, QStringLiteral("JPEG picture cut short"));
+        return true;
+    }
+    if (code == 0x01 || (code >= 0xd0 && code <= 0xd7)) { // markers without a length
+        m_position += 2;
+        return true;
+    }
+    if (code == 0x00) {
+        broken(QStringLiteral("broken JPEG picture"));
+        return true;
+    }
+    if (m_position + 4 > size)
+        return false;
+    const int length = (data[m_position + 2] << 8) | data[m_position + 3];
+    if (length < 2) {
+        broken(QStringLiteral("broken JPEG picture"));
+        return true;
+    }
+    const int end = m_position + 2 + length;
+    if (end > size)
+        return false;
+    m_position = end;
+    if (code == 0xda)
+        m_state = State::JpegScan;
+    return true;
+}
+
+bool FrameSplitter::jpegScan()
+{
+    const int size = m_buffer.size();
+    const auto *data = reinterpret_cast<const uchar *>(m_buffer.constData());
+    for (;;) {
+        const void *found = std::memchr(data + m_position, 0xff, size_t(size - m_position));
+        if (!found) {
+            m_position = size;
+            return false;
+        }
+        const int at = int(static_cast<const uchar *>(found) - data);
+        if (at + 1 >= size) {
+            m_position = at;
+            return false;
+        }
+        const uchar code = data[at + 1];
+        if (code == 0x00 || (code >= 0xd0 && code <= 0xd7)) { // stuffed byte, restart
+            m_position = at + 2;
+            continue;
+        }
+        if (code == 0xff) { // fill byte before a marker
+            m_position = at + 1;
+            continue;
+        }
+        m_position = at;
+        m_state = State::Jpeg;
+        return true;
+    }
+}
+
+bool FrameSplitter::skip()
+{
+    const int next = nextSignature(m_position);
+    if (next >= 0) {
+        emitPiece(Kind::Broken, next, m_problem);
+        return true;
+    }
+    // A signature may begin in the last few bytes.
+    m_position = qMax(m_position, m_buffer.size() - SignatureSize + 1);
+    if (m_buffer.size() > MaxPieceBytes) {
+        emitPiece(Kind::Broken, m_position, m_problem);
+        m_state = State::Skip;
+        m_position = 0;
+        return true;
+    }
+    return false;
+}
+
+void FrameSplitter::emitPiece(Kind kind, int end, const QString &problem)
+{
+    Piece piece;
+    piece.kind = kind;
+    piece.bytes = m_buffer.left(end);
+    piece.problem = problem;
+    m_ready.append(piece);
+    m_buffer.remove(0, end);
+    m_position = 0;
+    m_state = State::Start;
+}
+
+void FrameSplitter::broken(const QString &problem)
+{
+    m_problem = problem;
+    m_state = State::Skip;
+    m_position = 1;
+}
+
+int FrameSplitter::nextSignature(int from) const
+{
+    const int size = m_buffer.size();
+    const auto *data = reinterpret_cast<const uchar *>(m_buffer.constData());
+    const uchar *end = data + size;
+    // Both signatures begin with a byte that is rare in text: the next of
+    // each is looked for once, not again at every candidate.
+    auto next = [end](const uchar *at, uchar byte) {
+        const void *found = std::memchr(at, byte, size_t(end - at));
+        return found ? static_cast<const uchar *>(found) : end;
+    };
+    const uchar *png = next(data + from, 0x89);
+    const uchar *jpeg = next(data + from, 0xff);
+    while (png < end || jpeg < end) {
+        const uchar *candidate = qMin(png, jpeg);
+        const int left = int(end - candidate);
+        const char *bytes = reinterpret_cast<const char *>(candidate);
+        if (left >= PngSignatureSize && std::memcmp(bytes, PngSignature, PngSignatureSize) == 0)
+            return int(candidate - data);
+        if (left >= JpegSignatureSize && std::memcmp(bytes, JpegSignature, JpegSignatureSize) == 0)
+            return int(candidate - data);
+        // Too close to the end to tell: wait for more.
+        if (left < SignatureSize
+            && (std::memcmp(bytes, PngSignature, size_t(qMin(left, PngSignatureSize))) == 0
+                || std::memcmp(bytes, JpegSignature, size_t(qMin(left, JpegSignatureSize))) == 0))
+            return -1;
+        if (candidate == png)
+            png = next(png + 1, 0x89);
+        else
+            jpeg = next(jpeg + 1, 0xff);
+    }
+    return -1;
+}

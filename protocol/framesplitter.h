@@ -1,0 +1,73 @@
+#ifndef FRAMESPLITTER_H
+#define FRAMESPLITTER_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Splits a stream of pictures written one after another (PNG and JPEG files,
+// as "ffmpeg -f image2pipe" writes them) into one picture each, by their own
+// structure: a PNG runs from its signature through its chunks to IEND, a JPEG
+// from its start marker through its segments and scans to its end marker.
+//
+// Bytes that are no picture, and pictures that are damaged or cut short, come
+// out as broken pieces, so that the pictures after them still come out
+// whole: after a broken piece the splitter carries on at the next signature.
+class FrameSplitter
+{
+public:
+    enum class Kind { Png, Jpeg, Broken };
+
+    struct Piece
+    {
+        Kind kind = Kind::Broken;
+        QByteArray bytes;
+        QString problem; // for a broken piece: what is wrong with it
+    };
+
+    // A picture (or a run of bytes that are none) larger than this is broken.
+    static constexpr int MaxPieceBytes = 64 * 1024 * 1024;
+
+    // More bytes of the stream.
+    void append(const QByteArray &bytes);
+    // The end of the stream: what is left over becomes a broken piece.
+    void finish();
+
+    // The next complete piece, in stream order; false when none is ready.
+    bool takeNext(Piece *piece);
+
+    // Bytes taken in that are not part of a piece handed out yet.
+    qint64 bufferedBytes() const { return m_buffer.size(); }
+
+private:
+    enum class State {
+        Start,    // at the beginning of a piece
+        Png,      // at a chunk of a PNG
+        Jpeg,     // at a marker of a JPEG
+        JpegScan, // in the entropy-coded data of a JPEG
+        Skip,     // in bytes that belong to no picture, up to the next signature
+    };
+
+    void split();
+    bool startPiece();
+    bool pngChunk();
+    bool jpegMarker();
+    bool jpegScan();
+    bool skip();
+    // The piece from the start up to `end` (exclusive) is done.
+    void emitPiece(Kind kind, int end, const QString &problem = QString());
+    // The piece is broken: skip to the next signature.
+    void broken(const QString &problem);
+    // Where the next PNG or JPEG signature starts at or after `from`; -1 when
+    // none is in the buffer yet.
+    int nextSignature(int from) const;
+
+    QByteArray m_buffer; // from the start of the current piece
+    int m_position = 0;  // how far the current piece is understood
+    State m_state = State::Start;
+    QString m_problem;   // why the bytes being skipped are broken
+    bool m_finished = false;
+    QList<Piece> m_ready;
+};
+
+#endif // FRAMESPLITTER_H

@@ -1,0 +1,136 @@
+#include "panelencoder.h"
+
+#include "ditherer.h"
+#include "imageencoder.h"
+
+#include <QTransform>
+
+#include <cmath>
+
+namespace PanelEncoder {
+
+namespace {
+
+int clamp255(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// sRGB to linear intensity, both 0..255.
+int linearOf(int v)
+{
+    const double s = v / 255.0;
+    const double linear = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    return int(std::lround(linear * 255.0));
+}
+
+// The quarter turns clockwise of the pixel stream for the rotation.
+int quarterTurns(const QImage &image, const ModelInfo &panel, EncodeOptions::Rotation rotation)
+{
+    if (rotation == EncodeOptions::Rotation::Auto)
+        return ImageEncoder::windowTurn(image, panel);
+    // As seen on the kit: a panel mounted upside down takes a half turn more.
+    const int seen = int(rotation) - int(EncodeOptions::Rotation::None);
+    return (seen + (panel.isRotated180 ? 2 : 0)) % 4;
+}
+
+// Cover and stretch: the literal Qt calls, as the window's fit would be made.
+QImage fitted(const QImage &image, const ModelInfo &panel, int quarters, EncodeOptions::Fit fit)
+{
+    const int W = panel.width, H = panel.height;
+    QImage turned = image;
+    if (quarters != 0)
+        turned = image.transformed(QTransform().rotate(90 * quarters), Qt::FastTransformation);
+    if (fit == EncodeOptions::Fit::Cover) {
+        const QImage scaled = turned.scaled(W, H, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
+        return scaled.copy((scaled.width() - W) / 2, (scaled.height() - H) / 2, W, H)
+                .convertToFormat(QImage::Format_RGB888);
+    }
+    return turned.scaled(W, H, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB888);
+}
+
+} // namespace
+
+std::array<uchar, 256> toneCurve(const EncodeOptions &options)
+{
+    const int c = options.contrast;
+    const int b = options.brightness;
+    std::array<uchar, 256> curve{};
+    for (int v = 0; v < 256; ++v) {
+        int s = options.invert ? 255 - v : v;
+        if (c == EncodeOptions::MaxLevel)
+            s = s >= 128 ? 255 : 0;
+        else if (c > 0)
+            s = clamp255(128 + (s - 128) * 100 / (100 - c));
+        else if (c < 0)
+            s = clamp255(128 + (s - 128) * (100 + c) / 100);
+        if (b != 0)
+            s = clamp255(s + b * 255 / 100);
+        if (options.linear)
+            s = linearOf(s);
+        curve[size_t(v)] = uchar(s);
+    }
+    return curve;
+}
+
+QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptions &options)
+{
+    const int W = panel.width, H = panel.height;
+    if (W <= 0 || H <= 0)
+        return QByteArray();
+    const int planes = panel.isRGB ? 3 : 1;
+    QByteArray stream(((W + 7) / 8) * planes * H, '\0');
+    if (image.isNull())
+        return stream;
+
+    // Kept for the next call, like the window's canvas.
+    thread_local Ditherer ditherer(0, 0, 0);
+    if (ditherer.width() != W || ditherer.height() != H || ditherer.planes() != planes)
+        ditherer = Ditherer(W, H, planes);
+
+    const int quarters = quarterTurns(image, panel, options.rotation);
+    if (options.fit == EncodeOptions::Fit::Contain) {
+        uchar *lines[3] = {ditherer.line(0, 0), planes > 1 ? ditherer.line(1, 0) : nullptr,
+                           planes > 1 ? ditherer.line(2, 0) : nullptr};
+        ImageEncoder::placeOnCanvas(image, panel, quarters, lines, ditherer.stride());
+    } else {
+        const QImage canvas = fitted(image, panel, quarters, options.fit);
+        for (int y = 0; y < H; ++y) {
+            const uchar *in = canvas.constScanLine(y);
+            if (planes == 1) {
+                uchar *grey = ditherer.line(0, y);
+                for (int x = 0; x < W; ++x, in += 3)
+                    grey[x] = uchar((30 * in[0] + 59 * in[1] + 11 * in[2]) / 100);
+            } else {
+                uchar *red = ditherer.line(0, y), *green = ditherer.line(1, y), *blue = ditherer.line(2, y);
+                for (int x = 0; x < W; ++x, in += 3) {
+                    red[x] = in[0];
+                    green[x] = in[1];
+                    blue[x] = in[2];
+                }
+            }
+        }
+    }
+
+    EncodeOptions tone;
+    tone.invert = options.invert;
+    tone.contrast = options.contrast;
+    tone.brightness = options.brightness;
+    tone.linear = options.linear;
+    if (!tone.isDefault()) {
+        const std::array<uchar, 256> curve = toneCurve(options);
+        for (int p = 0; p < planes; ++p) {
+            for (int y = 0; y < H; ++y) {
+                uchar *row = ditherer.line(p, y);
+                for (int x = 0; x < W; ++x)
+                    row[x] = curve[row[x]];
+            }
+        }
+    }
+
+    ditherer.run(options.dither, options.serpentine && options.diffusesError());
+    ditherer.pack(stream.data());
+    return stream;
+}
+
+} // namespace PanelEncoder

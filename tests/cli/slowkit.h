@@ -1,0 +1,49 @@
+#ifndef SLOWKIT_H
+#define SLOWKIT_H
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QSocketNotifier;
+class SimBoard;
+
+// A simulated board behind a pseudo-terminal that takes the controller's
+// bytes at a set pace: at most `bytesPerTick` every `tickMs`, as a board that
+// is slow to draw. Whatever it has not taken waits in the terminal and then
+// in the controller's port. It answers as the board does, and keeps every
+// picture that it showed.
+class SlowKit : public QObject
+{
+    Q_OBJECT
+
+public:
+    SlowKit(const QString &model, int bytesPerTick, int tickMs = 5, QObject *parent = nullptr);
+    ~SlowKit() override;
+
+    bool isOpen() const { return m_master >= 0; }
+    QString portName() const { return m_portName; }
+    SimBoard *board() const { return m_board; }
+
+    // Closes the terminal, as when the kit is pulled out.
+    void hangUp();
+
+    // The screens after each upload, in order (the cleared screen before each
+    // upload left out, so pictures must not be all black).
+    QList<QImage> pictures() const { return m_pictures; }
+
+private:
+    void take();
+
+    SimBoard *m_board;
+    int m_master = -1;
+    int m_slave = -1;
+    int m_bytesPerTick;
+    QString m_portName;
+    QTimer m_tick;
+    QList<QImage> m_pictures;
+};
+
+#endif // SLOWKIT_H

@@ -1,0 +1,442 @@
+// peltactl stream and show --watch as processes against simulated kits: the
+// pictures that reach the kit and in which order, what a slow kit gets, what
+// happens to broken pictures, and how they end.
+
+#include "encodeoptions.h"
+#include "imageencoder.h"
+#include "modelinfo.h"
+#include "panelstream.h"
+#include "peltactlrun.h"
+#include "picturereader.h"
+#include "simboard.h"
+#include "slowkit.h"
+
+#include <QtTest>
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// Only ever reached when something is broken.
+constexpr int ArrivalTimeoutMs = 20000;
+// Fast enough for any test; the slow kit is the exception.
+constexpr int FastBytesPerTick = 1 << 20;
+
+// A picture that no other frame of a test looks like, and that is never
+// black all over.
+QImage frame(int number, int width = 400, int height = 240)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int v = (x * 255 / width + y + number * 40) % 256;
+            if (x / 12 == number % (width / 12))
+                v = 255 - v;
+            image.setPixel(x, y, qRgb(v, (v + number * 30) % 256, 255 - v));
+        }
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray png(int number)
+{
+    return encoded(frame(number), "PNG");
+}
+
+QByteArray jpeg(int number)
+{
+    return encoded(frame(number), "JPEG");
+}
+
+// What the panel shows for the picture in these bytes, read as peltactl reads it.
+QImage onPanel(const QByteArray &bytes, const QString &model, const EncodeOptions &options = {})
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    PictureReader reader;
+    const QImage image = PictureReader::asDisplayed(reader.read(&buffer));
+    const ModelInfo panel = modelCatalog.value(model);
+    return PanelStream::decode(ImageEncoder::encode(image, panel, options), panel);
+}
+
+QJsonObject statistics(const QByteArray &out)
+{
+    return QJsonDocument::fromJson(out).object();
+}
+
+int number(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toInt(-1);
+}
+
+bool writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestPeltactlStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void framesFromPipeInOrder_data();
+    void framesFromPipeInOrder();
+    void slowKitGetsNewestFrames();
+    void brokenFramesAreSkipped();
+    void folderInNameOrder();
+    void pacedByFramesPerSecond();
+    void nothingToShow_data();
+    void nothingToShow();
+    void humanSummary();
+    void kitPulledDuringStream();
+    void watchShowsChangedFile_data();
+    void watchShowsChangedFile();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPeltactlStream::initTestCase()
+{
+    QVERIFY2(QFileInfo::exists(QStringLiteral(PELTACTL_PATH)), PELTACTL_PATH);
+    QVERIFY(m_dir.isValid());
+}
+
+void TestPeltactlStream::framesFromPipeInOrder_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QByteArrayList>("frames");
+    QTest::addColumn<QStringList>("options");
+
+    const QString mono = QStringLiteral("LS027B7DH01");
+    QTest::newRow("PNG") << mono << QByteArrayList{png(0), png(1), png(2), png(3)} << QStringList();
+    QTest::newRow("JPEG") << mono << QByteArrayList{jpeg(0), jpeg(1), jpeg(2)} << QStringList();
+    QTest::newRow("PNG and JPEG, colour panel")
+            << QStringLiteral("LPM027M128B") << QByteArrayList{png(0), jpeg(1), png(2), jpeg(3)} << QStringList();
+    QTest::newRow("panel mounted upside down")
+            << QStringLiteral("LS013B7DH05") << QByteArrayList{png(0), png(1)} << QStringList();
+    QTest::newRow("with picture options")
+            << mono << QByteArrayList{png(0), png(1), png(2)}
+            << QStringList{QStringLiteral("--dither"), QStringLiteral("stucki"), QStringLiteral("--invert")};
+}
+
+void TestPeltactlStream::framesFromPipeInOrder()
+{
+    QFETCH(QString, model);
+    QFETCH(QByteArrayList, frames);
+    QFETCH(QStringList, options);
+
+    EncodeOptions encoding;
+    if (!options.isEmpty()) {
+        encoding.dither = EncodeOptions::Dither::Stucki;
+        encoding.invert = true;
+    }
+    SlowKit kit(model, FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    QProcess process;
+    startPeltactl(&process, QStringList{QStringLiteral("--json"), QStringLiteral("stream"), QStringLiteral("-"),
+                                        QStringLiteral("-p"), kit.portName()}
+                                    + options);
+    QVERIFY(process.waitForStarted());
+
+    // One at a time: each picture reaches the kit while the pipe stays open.
+    QList<QImage> expected;
+    for (const QByteArray &bytes : frames) {
+        process.write(bytes);
+        expected << onPanel(bytes, model, encoding);
+        QVERIFY2(QTest::qWaitFor([&] { return kit.pictures().size() == expected.size(); }, ArrivalTimeoutMs),
+                 process.readAllStandardError().constData());
+        QCOMPARE(kit.pictures().last(), expected.last());
+    }
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(ArrivalTimeoutMs));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    const QJsonObject stats = statistics(process.readAllStandardOutput());
+    QCOMPARE(number(stats, "frames_read"), frames.size());
+    QCOMPARE(number(stats, "frames_shown"), frames.size());
+    QCOMPARE(number(stats, "frames_dropped"), 0);
+    QCOMPARE(number(stats, "frames_broken"), 0);
+    QCOMPARE(kit.pictures(), expected);
+}
+
+void TestPeltactlStream::slowKitGetsNewestFrames()
+{
+    const QString model = QStringLiteral("LS027B7DH01");
+    // About 40 ms a picture; all of them are there at once.
+    SlowKit kit(model, 1500, 5);
+    QVERIFY(kit.isOpen());
+    constexpr int Count = 12;
+    QByteArray all;
+    QList<QImage> expected;
+    for (int i = 0; i < Count; ++i) {
+        all += png(i);
+        expected << onPanel(png(i), model);
+    }
+    const QString input = m_dir.filePath(QStringLiteral("frames.bin"));
+    QVERIFY(writeFile(input, all));
+
+    QProcess process;
+    PeltactlOptions options;
+    options.standardInputFile = input;
+    startPeltactl(&process, {QStringLiteral("stream"), QStringLiteral("--json"), QStringLiteral("-p"), kit.portName()},
+                  options);
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QJsonObject stats = statistics(process.readAllStandardOutput());
+    QCOMPARE(number(stats, "frames_read"), Count);
+    QVERIFY2(number(stats, "frames_dropped") > 0, QJsonDocument(stats).toJson().constData());
+    QCOMPARE(number(stats, "frames_shown") + number(stats, "frames_dropped"), Count);
+
+    // What was shown: the first, then ever newer ones, and the last. The last
+    // bytes may still be on their way to the kit.
+    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), number(stats, "frames_shown"), ArrivalTimeoutMs);
+    const QList<QImage> shown = kit.pictures();
+    int previous = -1;
+    for (const QImage &picture : shown) {
+        const int index = expected.indexOf(picture);
+        QVERIFY2(index > previous, qPrintable(QStringLiteral("frame %1 after %2").arg(index).arg(previous)));
+        previous = index;
+    }
+    QCOMPARE(shown.first(), expected.first());
+    QCOMPARE(shown.last(), expected.last());
+}
+
+void TestPeltactlStream::brokenFramesAreSkipped()
+{
+    const QString model = QStringLiteral("LS027B7DH01");
+    SlowKit kit(model, FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    QByteArray damaged = png(1);
+    damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x5a);
+    const QByteArray emptyJpeg("\xff\xd8\xff\xd9", 4); // whole in its structure, but no picture
+
+    QProcess process;
+    startPeltactl(&process, {QStringLiteral("stream"), QStringLiteral("--json"), QStringLiteral("-p"), kit.portName()});
+    QVERIFY(process.waitForStarted());
+    const QList<QByteArray> writes = {png(0), damaged + "some text\n" + png(2), emptyJpeg + jpeg(3)};
+    const QList<QImage> expected = {onPanel(png(0), model), onPanel(png(2), model), onPanel(jpeg(3), model)};
+    for (int i = 0; i < writes.size(); ++i) {
+        process.write(writes.at(i));
+        QVERIFY(QTest::qWaitFor([&] { return kit.pictures().size() == i + 1; }, ArrivalTimeoutMs));
+    }
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(ArrivalTimeoutMs));
+
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(kit.pictures(), expected);
+    const QStringList errors = QString::fromLocal8Bit(process.readAllStandardError()).split(QLatin1Char('\n'),
+                                                                                           Qt::SkipEmptyParts);
+    QVERIFY2(errors.size() == 2, qPrintable(errors.join(QLatin1Char('\n'))));
+    QVERIFY2(errors.at(0).startsWith(QLatin1String("peltactl: frame 2 skipped: broken PNG picture")),
+             qPrintable(errors.at(0)));
+    QVERIFY2(errors.at(1).startsWith(QLatin1String("peltactl: frame 4 skipped: not a readable picture")),
+             qPrintable(errors.at(1)));
+    const QJsonObject stats = statistics(process.readAllStandardOutput());
+    QCOMPARE(number(stats, "frames_read"), 5);
+    QCOMPARE(number(stats, "frames_shown"), 3);
+    QCOMPARE(number(stats, "frames_broken"), 2);
+    QCOMPARE(number(stats, "frames_dropped"), 0);
+}
+
+void TestPeltactlStream::folderInNameOrder()
+{
+    const QString model = QStringLiteral("LPM027M128B");
+    QDir folder(m_dir.filePath(QStringLiteral("folder")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("b.png")), png(1)));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("a.png")), png(0)));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("c.jpg")), jpeg(2)));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("notes.txt")), "not a picture\n"));
+
+    SlowKit kit(model, FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    const PeltactlRun run = runPeltactl({QStringLiteral("stream"), folder.path(), QStringLiteral("--fps"),
+                                         QStringLiteral("20"), QStringLiteral("--json"), QStringLiteral("-p"),
+                                         kit.portName()});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(number(statistics(run.out), "frames_read"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), 3, ArrivalTimeoutMs);
+    QCOMPARE(kit.pictures(), (QList<QImage>{onPanel(png(0), model), onPanel(png(1), model), onPanel(jpeg(2), model)}));
+}
+
+void TestPeltactlStream::pacedByFramesPerSecond()
+{
+    SlowKit kit(QStringLiteral("LS027B7DH01"), FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    QByteArray all;
+    for (int i = 0; i < 6; ++i)
+        all += png(i);
+    const QString input = m_dir.filePath(QStringLiteral("paced.bin"));
+    QVERIFY(writeFile(input, all));
+
+    const PeltactlRun run = runPeltactl({QStringLiteral("stream"), input, QStringLiteral("--fps"),
+                                         QStringLiteral("10"), QStringLiteral("--json"), QStringLiteral("-p"),
+                                         kit.portName()});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject stats = statistics(run.out);
+    // A file is read no faster than the rate: nothing is dropped, five
+    // intervals of a tenth of a second pass.
+    QCOMPARE(number(stats, "frames_shown"), 6);
+    QCOMPARE(number(stats, "frames_dropped"), 0);
+    QVERIFY2(stats.value(QLatin1String("seconds")).toDouble() >= 0.45, run.out.constData());
+    QVERIFY2(stats.value(QLatin1String("fps")).toDouble() <= 10.5, run.out.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), 6, ArrivalTimeoutMs);
+}
+
+void TestPeltactlStream::nothingToShow_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty") << QByteArray() << "peltactl: no pictures in standard input\n";
+    QTest::newRow("nothing readable") << QByteArray("just text\n")
+                                      << "peltactl: frame 1 skipped: not a PNG or JPEG picture\n"
+                                         "peltactl: no picture of standard input could be read\n";
+}
+
+void TestPeltactlStream::nothingToShow()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, message);
+
+    SlowKit kit(QStringLiteral("LS027B7DH01"), FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    kit.board()->setRecording(true);
+    const QString file = m_dir.filePath(QStringLiteral("input.bin"));
+    QVERIFY(writeFile(file, input));
+    PeltactlOptions options;
+    options.standardInputFile = file;
+    const PeltactlRun run = runPeltactl({QStringLiteral("stream"), QStringLiteral("-p"), kit.portName()}, options);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err), message);
+    QTest::qWait(100);
+    QCOMPARE(kit.board()->received(), QByteArray("\x1b?M"));
+}
+
+void TestPeltactlStream::humanSummary()
+{
+    SlowKit kit(QStringLiteral("LS027B7DH01"), FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    const QString file = m_dir.filePath(QStringLiteral("one.png"));
+    QVERIFY(writeFile(file, png(5)));
+    const PeltactlRun run = runPeltactl({QStringLiteral("stream"), file, QStringLiteral("-p"), kit.portName()});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = QString::fromLocal8Bit(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList labels = {QStringLiteral("Frames read:"), QStringLiteral("Frames shown:"),
+                                QStringLiteral("Frames dropped:"), QStringLiteral("Frames broken:"),
+                                QStringLiteral("Time:"), QStringLiteral("Rate:")};
+    QCOMPARE(lines.size(), labels.size());
+    for (int i = 0; i < labels.size(); ++i)
+        QVERIFY2(lines.at(i).startsWith(labels.at(i)), qPrintable(lines.at(i)));
+    QVERIFY(lines.at(0).endsWith(QLatin1String(" 1")) && lines.at(1).endsWith(QLatin1String(" 1")));
+}
+
+void TestPeltactlStream::kitPulledDuringStream()
+{
+    SlowKit kit(QStringLiteral("LS027B7DH01"), 500, 5);
+    QVERIFY(kit.isOpen());
+    QProcess process;
+    startPeltactl(&process, {QStringLiteral("stream"), QStringLiteral("-p"), kit.portName()});
+    QVERIFY(process.waitForStarted());
+    process.write(png(0) + png(1) + png(2));
+    QVERIFY(QTest::qWaitFor([&] { return kit.board()->isReceivingImage(); }, ArrivalTimeoutMs));
+    kit.hangUp();
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ArrivalTimeoutMs));
+    QCOMPARE(process.exitCode(), 3);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.startsWith(QLatin1String("peltactl: the kit on ")) && err.contains(QLatin1String("was lost")),
+             qPrintable(err));
+}
+
+void TestPeltactlStream::watchShowsChangedFile_data()
+{
+    QTest::addColumn<int>("stopSignal");
+    QTest::addColumn<bool>("storing");
+
+    QTest::newRow("ended by SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("ended by SIGINT") << int(SIGINT) << false;
+    QTest::newRow("stored in a slot every time") << int(SIGINT) << true;
+}
+
+void TestPeltactlStream::watchShowsChangedFile()
+{
+    QFETCH(int, stopSignal);
+    QFETCH(bool, storing);
+
+    const QString model = QStringLiteral("LS027B7DH01");
+    SlowKit kit(model, FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    const QString file = m_dir.filePath(QStringLiteral("watched.png"));
+    QVERIFY(writeFile(file, png(0)));
+
+    QStringList arguments = {QStringLiteral("show"), file, QStringLiteral("--watch"), QStringLiteral("-p"),
+                             kit.portName()};
+    if (storing)
+        arguments << QStringLiteral("--slot") << QStringLiteral("2");
+    QProcess process;
+    startPeltactl(&process, arguments);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForStarted());
+    // Distinct pictures in a row, repeats of the same change left out.
+    auto shownInTurn = [&kit] {
+        QList<QImage> distinct;
+        for (const QImage &picture : kit.pictures()) {
+            if (distinct.isEmpty() || distinct.last() != picture)
+                distinct << picture;
+        }
+        return distinct;
+    };
+    QList<QImage> expected = {onPanel(png(0), model)};
+    QVERIFY(QTest::qWaitFor([&] { return shownInTurn() == expected; }, ArrivalTimeoutMs));
+
+    // Written anew in place.
+    QVERIFY(writeFile(file, png(1)));
+    expected << onPanel(png(1), model);
+    QVERIFY(QTest::qWaitFor([&] { return shownInTurn() == expected; }, ArrivalTimeoutMs));
+    // Replaced by renaming another file onto it.
+    const QString other = m_dir.filePath(QStringLiteral("watched.new"));
+    QVERIFY(writeFile(other, png(2)));
+    QCOMPARE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+    expected << onPanel(png(2), model);
+    QVERIFY(QTest::qWaitFor([&] { return shownInTurn() == expected; }, ArrivalTimeoutMs));
+    // Removed, then written again.
+    QVERIFY(QFile::remove(file));
+    QTest::qWait(50);
+    QVERIFY(writeFile(file, jpeg(3)));
+    expected << onPanel(jpeg(3), model);
+    QVERIFY(QTest::qWaitFor([&] { return shownInTurn() == expected; }, ArrivalTimeoutMs));
+
+    ::kill(pid_t(process.processId()), stopSignal);
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ArrivalTimeoutMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(shownInTurn(), expected);
+    if (storing)
+        QCOMPARE(kit.board()->slotImage(1), expected.last());
+}
+
+QTEST_GUILESS_MAIN(TestPeltactlStream)
+
+#include "tst_peltactlstream.moc"
