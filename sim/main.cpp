@@ -9,53 +9,22 @@
 #include "simboard.h"
 #include "simkit.h"
 #include "simwindow.h"
+#include "stopsignals.h"
 
 #include <QApplication>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QStringList>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
 constexpr int MinZoom = 1;
 constexpr int MaxZoom = 8;
-
-int signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const int savedErrno = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-    errno = savedErrno;
-}
-
-bool installSignalHandlers()
-{
-    if (::pipe(signalPipe) != 0)
-        return false;
-    for (int fd : signalPipe) {
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
-}
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -173,17 +142,9 @@ int main(int argc, char *argv[])
     QObject::connect(&kit, &SimKit::warning, [](const QString &message) { printLine(stderr, message); });
     kit.setScreenshotFile(parser.value(options.screenshot));
 
-    if (!installSignalHandlers()) {
-        printLine(stderr, QStringLiteral("Cannot install the signal handlers"));
-        return 1;
-    }
-    QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, app.get(), [] {
-        char bytes[16];
-        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        QCoreApplication::quit();
-    });
+    // Ctrl+C and SIGTERM end the kit cleanly: the link is removed.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, app.get(), &QCoreApplication::quit);
 
     QObject::connect(&kit, &SimKit::serving, [](const QString &port) { printLine(stdout, port); });
     QObject::connect(&kit, &SimKit::restarting, [](const QString &reason) { printLine(stderr, reason); });

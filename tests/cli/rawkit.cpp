@@ -15,10 +15,12 @@ RawKit::RawKit(const QHash<char, QByteArray> &answers, QObject *parent)
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (m_master < 0)
         return;
+    // Not inherited by the programs a test starts: a hang-up must reach them.
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     const char *path = (::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0) ? ::ptsname(m_master) : nullptr;
     if (path)
-        m_slave = ::open(path, O_RDWR | O_NOCTTY);
+        m_slave = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios settings;
     if (m_slave < 0 || ::tcgetattr(m_slave, &settings) != 0) {
         ::close(m_master);
