@@ -10,7 +10,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${PELTA_BUILD_DIR:-$ROOT/build}-sanitize"
 FUZZ_SECONDS="${PELTA_FUZZ_SECONDS:-60}"
-FUZZERS=(answers imageencoder)
+FUZZERS=(answers imageencoder framesplitter)
 source "$ROOT/tools/ensure-packages.sh"
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SANITIZER_PACKAGES[@]}"
