@@ -116,15 +116,20 @@ bool color(const QString &text, QString *name, QString *error)
 
 bool model(const QString &text, QString *name, QString *error)
 {
+    // Panel names are the board's own and compared exactly, as everywhere.
     const QString given = text.trimmed();
+    if (modelCatalog.contains(given)) {
+        *name = given;
+        return true;
+    }
+    *error = QStringLiteral("unknown model \"%1\"").arg(text);
     for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it) {
         if (it.key().compare(given, Qt::CaseInsensitive) == 0) {
-            *name = it.key();
-            return true;
+            *error += QStringLiteral(" (did you mean %1?)").arg(it.key());
+            return false;
         }
     }
-    *error = QStringLiteral("unknown model \"%1\" (%2)")
-                     .arg(text, QStringList(modelCatalog.keys()).join(QStringLiteral(", ")));
+    *error += QStringLiteral(" (%1)").arg(QStringList(modelCatalog.keys()).join(QStringLiteral(", ")));
     return false;
 }
 

@@ -30,7 +30,7 @@ bool current(const QString &text, double *milliamps, QString *error);
 // the catalogue's name.
 bool color(const QString &text, QString *name, QString *error);
 
-// A panel model of the catalogue, in any letter case; gives the catalogue's name.
+// A panel model of the catalogue, by its exact name.
 bool model(const QString &text, QString *name, QString *error);
 
 // How pictures are encoded: a dithering method, a rotation (auto, 0, 90, 180,

@@ -132,7 +132,7 @@ int Commands::openKit()
 
     if (!m_kit.open(portName)) {
         QString message = QStringLiteral("cannot open the port %1: %2").arg(m_portShown, m_kit.errorString());
-        const QString hint = PortAccess::accessHint(m_kit.openError());
+        const QString hint = PortAccess::accessHint(m_kit.openError(), m_kit.errorString());
         if (!hint.isEmpty())
             message += QStringLiteral(". ") + hint;
         return fail(NoKit, message);

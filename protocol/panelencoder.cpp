@@ -3,6 +3,7 @@
 #include "ditherer.h"
 #include "imageencoder.h"
 
+#include <QSize>
 #include <QTransform>
 
 #include <cmath>
@@ -89,6 +90,15 @@ QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptio
         ditherer = Ditherer(W, H, planes);
 
     const int quarters = quarterTurns(image, panel, options.rotation);
+    // Where the picture lies on the canvas; contain leaves black on the right
+    // or at the bottom, which is the panel's, not the picture's.
+    int pictureWidth = W, pictureHeight = H;
+    if (options.fit == EncodeOptions::Fit::Contain) {
+        QSize size = quarters % 2 ? image.size().transposed() : image.size();
+        size.scale(W, H, Qt::KeepAspectRatio);
+        pictureWidth = qBound(1, size.width(), W);
+        pictureHeight = qBound(1, size.height(), H);
+    }
     if (options.fit == EncodeOptions::Fit::Contain) {
         uchar *lines[3] = {ditherer.line(0, 0), planes > 1 ? ditherer.line(1, 0) : nullptr,
                            planes > 1 ? ditherer.line(2, 0) : nullptr};
@@ -120,9 +130,9 @@ QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptio
     if (!tone.isDefault()) {
         const std::array<uchar, 256> curve = toneCurve(options);
         for (int p = 0; p < planes; ++p) {
-            for (int y = 0; y < H; ++y) {
+            for (int y = 0; y < pictureHeight; ++y) {
                 uchar *row = ditherer.line(p, y);
-                for (int x = 0; x < W; ++x)
+                for (int x = 0; x < pictureWidth; ++x)
                     row[x] = curve[row[x]];
             }
         }

@@ -11,10 +11,9 @@ QString resolvePortName(const QString &given)
 {
     if (given.isEmpty() || QDir::isAbsolutePath(given))
         return given;
-    // A bare name is the system's port; a relative path only when it exists,
-    // so that a typo is reported with the name as given.
-    if (!given.contains(QLatin1Char('/')) && !given.contains(QLatin1Char('\\')))
-        return given;
+    // A relative path is taken against the current folder when something is
+    // there (a dangling link too: its kit may be restarting); any other name
+    // is the system's port of that name.
     const QFileInfo info(given);
     if (!info.exists() && !info.isSymLink())
         return given;
@@ -47,10 +46,16 @@ bool drain(QSerialPort *port, int stallTimeoutMs, int drainTimeoutMs)
     return port->bytesToWrite() == 0;
 }
 
-QString accessHint(QSerialPort::SerialPortError error)
+QString accessHint(QSerialPort::SerialPortError error, const QString &errorString)
 {
     if (error != QSerialPort::PermissionError)
         return QString();
+    // The serial port reports a port that another program holds locked as a
+    // permission error too; access is not what is missing then.
+    if (errorString.contains(QLatin1String("lock"), Qt::CaseInsensitive)) {
+        return QCoreApplication::translate("PortAccess",
+                                           "Another program is using the port: close it and try again.");
+    }
     return QCoreApplication::translate(
             "PortAccess",
             "To get access, install the kit's package (its udev rule opens the kit to the "

@@ -9,10 +9,10 @@
 // for the output, and what to tell a user who may not open the port.
 namespace PortAccess {
 
-// The name to hand to the serial port for a port given by the user. A bare
-// name ("ttyACM0", "COM3") is the system's port of that name; a relative path
-// that exists ("build/pelta-sim-port") is taken against the current folder,
-// where the serial port would look for it under /dev.
+// The name to hand to the serial port for a port given by the user. A
+// relative path that exists ("build/pelta-sim-port", "kit") is taken against
+// the current folder, where the serial port would look for it under /dev; any
+// other name ("ttyACM0", "COM3") is the system's port of that name.
 QString resolvePortName(const QString &given);
 
 // True for the errors by which a serial port reports that the device is gone
@@ -29,8 +29,9 @@ constexpr int DrainTimeoutMs = 5000;
 bool drain(QSerialPort *port, int stallTimeoutMs = StallTimeoutMs, int drainTimeoutMs = DrainTimeoutMs);
 
 // One sentence on how to get access to the port after an open failed with
-// this error; empty when there is nothing to add.
-QString accessHint(QSerialPort::SerialPortError error);
+// this error and the serial port's error string; empty when there is nothing
+// to add.
+QString accessHint(QSerialPort::SerialPortError error, const QString &errorString = QString());
 
 } // namespace PortAccess
 

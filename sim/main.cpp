@@ -6,6 +6,7 @@
 // With --window the kit also shows itself in a window; without it the program
 // is a console program and makes no GUI application object at all.
 
+#include "peltaversion.h"
 #include "simboard.h"
 #include "simkit.h"
 #include "simwindow.h"
@@ -38,8 +39,8 @@ struct Options
     QCommandLineOption model{QStringLiteral("model"),
         QStringLiteral("Start with the panel model <name> (default LS027B7DH01)."),
         QStringLiteral("name")};
-    QCommandLineOption version{QStringLiteral("version"),
-        QStringLiteral("Firmware version text the board reports."),
+    QCommandLineOption firmware{QStringLiteral("firmware"),
+        QStringLiteral("Firmware version text the board reports (default 1.0-sim)."),
         QStringLiteral("text")};
     QCommandLineOption link{QStringLiteral("link"),
         QStringLiteral("Keep a symbolic link at <path> to the current port."),
@@ -60,7 +61,8 @@ struct Options
             "the port's path as the first line of standard output; after a board reset it\n"
             "comes back on a new port and prints the new path as a new line."));
         parser.addHelpOption();
-        parser.addOptions({model, version, link, screenshot, window, zoom});
+        parser.addVersionOption();
+        parser.addOptions({model, firmware, link, screenshot, window, zoom});
     }
 };
 
@@ -89,6 +91,7 @@ int main(int argc, char *argv[])
     else
         app.reset(new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("pelta-devkit-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
 
     const Options options;
     QCommandLineParser parser;
@@ -126,8 +129,8 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    if (parser.isSet(options.version))
-        board->setFirmwareVersion(parser.value(options.version));
+    if (parser.isSet(options.firmware))
+        board->setFirmwareVersion(parser.value(options.firmware));
 
     const QString link = parser.value(options.link);
     if (!link.isEmpty()) {

@@ -19,14 +19,25 @@ void DropArea::clear()
     setBackgroundRole(QPalette::Dark);
 }
 
+// While idle the hints are noted; a picture then shows with them.
 QSize DropArea::sizeHint() const
 {
-    return showsPicture() ? m_textSizeHint : QLabel::sizeHint();
+    if (showsPicture())
+        return m_idleSizeHint.isValid() ? m_idleSizeHint : m_textSizeHint;
+    const QSize hint = QLabel::sizeHint();
+    if (text() == tr("<Drop Images Here>"))
+        m_idleSizeHint = hint;
+    return hint;
 }
 
 QSize DropArea::minimumSizeHint() const
 {
-    return showsPicture() ? m_textMinimumSizeHint : QLabel::minimumSizeHint();
+    if (showsPicture())
+        return m_idleMinimumSizeHint.isValid() ? m_idleMinimumSizeHint : m_textMinimumSizeHint;
+    const QSize hint = QLabel::minimumSizeHint();
+    if (text() == tr("<Drop Images Here>"))
+        m_idleMinimumSizeHint = hint;
+    return hint;
 }
 
 bool DropArea::showsPicture() const
@@ -36,7 +47,7 @@ bool DropArea::showsPicture() const
 
 void DropArea::showPicture(const QPixmap &pixmap)
 {
-    // The hints of the text that was shown until now stay while the picture shows.
+    // Until the idle hints are known, those of the text shown until now stay.
     if (!showsPicture()) {
         m_textSizeHint = QLabel::sizeHint();
         m_textMinimumSizeHint = QLabel::minimumSizeHint();
@@ -92,7 +103,7 @@ void DropArea::dropEvent(QDropEvent *event)
             showPicture(pixmap);
             emit imageDropped(pixmap);
         } else if (reader.error() == PictureReader::TooLarge) {
-            setText(tr("The picture is too large: %1 x %2 pixels, at most %3 megapixels")
+            setText(tr("Invalid image file: the picture is too large, %1 x %2 pixels, at most %3 megapixels")
                             .arg(reader.refusedSize().width())
                             .arg(reader.refusedSize().height())
                             .arg(PictureReader::MaxPixels / 1000000));

@@ -37,6 +37,8 @@ private:
 
     QSize m_textSizeHint;
     QSize m_textMinimumSizeHint;
+    mutable QSize m_idleSizeHint;
+    mutable QSize m_idleMinimumSizeHint;
 };
 
 #endif // DROPAREA_H

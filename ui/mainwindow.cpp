@@ -86,7 +86,7 @@ void MainWindow::reportOpenFailure()
                     QMessageBox::Ok, this);
     // The system's own reason, and how to get access when that is what failed.
     QString reason = m_session->errorString();
-    const QString hint = PortAccess::accessHint(m_session->openError());
+    const QString hint = PortAccess::accessHint(m_session->openError(), m_session->errorString());
     if (!hint.isEmpty())
         reason += QLatin1Char('\n') + hint;
     box.setInformativeText(reason);

@@ -212,7 +212,7 @@ void TestPeltactl::commandBytes_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<QString>("portGiven"); // "option", "environment", "relative path"
+    QTest::addColumn<QString>("portGiven"); // "option", "environment", "relative path", "name here"
 
     const char *mono = "LS027B7DH01";
     const char *colour = "LPM027M128B";
@@ -246,7 +246,6 @@ void TestPeltactl::commandBytes_data()
         cmd("?M") + cmd("!N2,") + cmd("!D2,"));
     row("model query", mono, {"model"}, cmd("?M"));
     row("model set", mono, {"model", "LPM027M128B"}, cmd("!M9,") + cmd("?M"));
-    row("model set in any letter case", mono, {"model", "ls018b7dh02"}, cmd("!M12,") + cmd("?M"));
     row("info", mono, {"info"}, cmd("?V") + cmd("?M") + cmd("?C") + cmd("?D") + cmd("?N"));
     row("list", mono, {"list"}, QByteArray());
     row("models", mono, {"models"}, QByteArray());
@@ -256,6 +255,7 @@ void TestPeltactl::commandBytes_data()
 
     row("port from PELTA_PORT", mono, {"clear"}, cmd("c"), "environment");
     row("port as a relative path", mono, {"recall", "1"}, cmd("?M") + cmd("L0,"), "relative path");
+    row("port as a name in the current folder", mono, {"recall", "1"}, cmd("?M") + cmd("L0,"), "name here");
     row("option wins over PELTA_PORT", mono, {"clear"}, cmd("c"), "option and environment");
 }
 
@@ -280,12 +280,15 @@ void TestPeltactl::commandBytes()
         options.environment.insert(QStringLiteral("PELTA_PORT"), QStringLiteral("/dev/no-such-kit"));
         given = QStringList{QStringLiteral("--port"), m_server->portName()} + given;
     } else {
+        // A link to the kit, named by a path relative to the current folder.
+        const bool here = portGiven == QLatin1String("name here");
+        const QString name = here ? QStringLiteral("kit") : QStringLiteral("links/kit");
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("links")));
-        const QString link = m_dir.filePath(QStringLiteral("links/kit"));
+        const QString link = m_dir.filePath(name);
         QFile::remove(link);
         QVERIFY(QFile::link(m_server->portName(), link));
         options.workingDirectory = m_dir.path();
-        given = QStringList{QStringLiteral("-p"), QStringLiteral("links/kit")} + given;
+        given = QStringList{QStringLiteral("-p"), name} + given;
     }
 
     const PeltactlRun run = runPeltactl(given, options);
@@ -350,6 +353,8 @@ void TestPeltactl::refused_data()
     row("unknown colour", colour, strings({"fill", "purple"}), nothing, "unknown colour \"purple\" (Black, Red, Green");
     row("colour code past 7", colour, strings({"fill", "8"}), nothing, "colour code 8 is out of range (0 to 7)");
     row("unknown model", mono, strings({"model", "LS000"}), nothing, "unknown model \"LS000\" (");
+    row("model in other letter case", mono, strings({"model", "ls027b7dh01"}), nothing,
+        "unknown model \"ls027b7dh01\" (did you mean LS027B7DH01?)");
     row("unknown model to preview", mono, strings({"preview", "@dir/plain.png", "--model", "LS000", "-o", "@dir/p.png"}),
         nothing, "unknown model \"LS000\" (");
     row("missing picture", mono, strings({"show", "@dir/missing.png"}), nothing, "cannot read the picture");

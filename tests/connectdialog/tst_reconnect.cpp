@@ -82,7 +82,7 @@ void TestReconnect::restoreThenConnectThroughGivenPort()
 
     QProcess sim;
     sim.setWorkingDirectory(dir.path());
-    sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--link"), given, QStringLiteral("--version"),
+    sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--link"), given, QStringLiteral("--firmware"),
                                          QStringLiteral("2.5-e2e")});
     QVERIFY(sim.waitForStarted());
     QVERIFY(sim.waitForReadyRead(TimeoutMs));

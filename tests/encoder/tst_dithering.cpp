@@ -9,6 +9,7 @@
 #include "referencedithering.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTransform>
 #include <QtTest>
@@ -72,6 +73,15 @@ QImage uniform(int width, int height, int grey)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(qRgb(grey, grey, grey));
     return image;
+}
+
+// The picture at the top left of a black canvas of the given size.
+QImage onBlack(const QImage &picture, int width, int height)
+{
+    QImage canvas(width, height, QImage::Format_RGB32);
+    canvas.fill(qRgb(0, 0, 0));
+    QPainter(&canvas).drawImage(0, 0, picture);
+    return canvas;
 }
 
 QImage turned(const QImage &image, int degrees)
@@ -248,6 +258,15 @@ void TestDithering::optionsChangeWhatTheyShould_data()
         uniform(400, 240, 255), with(Dither::Burkes));
     row("brightness -100", colour, colourful, opts(Dither::Sierra, [](auto &o) { o.brightness = -100; }),
         uniform(400, 240, 0), with(Dither::Sierra));
+
+    // The black strip that the fit leaves beside a narrower picture is the
+    // panel's, not the picture's: the tone options leave it black.
+    const QImage narrower = greys(300, 240, 0, 255);
+    row("invert keeps the margin black", mono, narrower, opts(Dither::Atkinson, [](auto &o) { o.invert = true; }),
+        onBlack(mapped(narrower, inverse), 400, 240), with(Dither::Atkinson));
+    row("brightness keeps the margin black", colour, narrower,
+        opts(Dither::Jarvis, [](auto &o) { o.brightness = 40; }),
+        onBlack(mapped(narrower, [](int v) { return qMin(v + 102, 255); }), 400, 240), with(Dither::Jarvis));
 
     // Contrast: stretched from or squeezed toward 128.
     const QImage narrow = greys(400, 240, 80, 176);

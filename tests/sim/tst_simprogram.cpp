@@ -94,8 +94,8 @@ void TestSimProgram::usageErrors_data()
     QTest::newRow("zoom text") << words({"--window", "--zoom", "big"}) << QStringLiteral("Invalid zoom \"big\"");
     QTest::newRow("unknown model, window") << words({"--window", "--model", "LS000"})
                                            << QStringLiteral("Unknown panel model \"LS000\"");
-    QTest::newRow("window as the version text")
-            << words({"--version", "--window", "--zoom", "2"}) << QStringLiteral("--zoom needs --window");
+    QTest::newRow("window as the firmware text")
+            << words({"--firmware", "--window", "--zoom", "2"}) << QStringLiteral("--zoom needs --window");
 }
 
 void TestSimProgram::usageErrors()

@@ -159,7 +159,8 @@ void TestDropArea::drop_data()
             << QVariant() << QStringList{file(m_truncatedPng)} << QString() << QSize() << invalid;
     QTest::newRow("file too large")
             << QVariant() << QStringList{file(m_tooLarge)} << QString() << QSize()
-            << QStringLiteral("The picture is too large: 30000 x 30000 pixels, at most 128 megapixels");
+            << QStringLiteral("Invalid image file: the picture is too large, 30000 x 30000 pixels, at most 128 "
+                              "megapixels");
     QTest::newRow("null image data") << QVariant(QImage()) << QStringList() << QString() << QSize()
                                      << invalid;
     QTest::newRow("null image data before a good file")
@@ -276,7 +277,8 @@ void TestDropArea::pictureIsUpright()
     QCOMPARE(cornersOf(area.pixmap(Qt::ReturnByValue).toImage()), corners);
 }
 
-// A picture far larger than the area shows cropped and asks for no room.
+// A picture far larger than the area shows cropped and asks for no more room
+// than the idle area does.
 void TestDropArea::sizeHintKeptWhilePictureShows()
 {
     DropArea area;
@@ -289,13 +291,10 @@ void TestDropArea::sizeHintKeptWhilePictureShows()
     QMimeData data;
     data.setImageData(big);
     enter(area, &data);
-    const QSize hint = area.sizeHint();
-    const QSize minimum = area.minimumSizeHint();
     QVERIFY(dropOn(area, &data));
     QCOMPARE(area.pixmap(Qt::ReturnByValue).size(), QSize(3000, 2000));
-    QCOMPARE(area.sizeHint(), hint);
-    QCOMPARE(area.minimumSizeHint(), minimum);
-    QVERIFY(hint.width() < 3000 && hint.height() < 2000);
+    QCOMPARE(area.sizeHint(), idleHint);
+    QCOMPARE(area.minimumSizeHint(), idleMinimum);
 
     area.clear();
     QCOMPARE(area.sizeHint(), idleHint);
