@@ -140,6 +140,12 @@ int Commands::openKit()
     return Done;
 }
 
+int Commands::openPanelKit()
+{
+    const int result = openKit();
+    return result == Done ? askPanel() : result;
+}
+
 int Commands::askPanel()
 {
     if (!m_kit.ask({TavikCommands::getModel()}, {"display_model"}, m_commandLine.timeoutMs()))
@@ -279,9 +285,7 @@ int Commands::previewModel(const QString &named, QString *modelName)
 {
     *modelName = named;
     if (modelName->isEmpty() && !givenPort().isEmpty()) {
-        int result = openKit();
-        if (result == Done)
-            result = askPanel();
+        int result = openPanelKit();
         if (result == Done)
             result = finish();
         if (result != Done)
@@ -379,9 +383,7 @@ int Commands::stream()
     if (!reader.open(source))
         return fail(BadInput, reader.errorString());
 
-    result = openKit();
-    if (result == Done)
-        result = askPanel();
+    result = openPanelKit();
     if (result != Done)
         return result;
 
@@ -561,9 +563,7 @@ int Commands::show()
     if (image.isNull())
         return fail(BadInput, m_pictures.errorString());
 
-    result = openKit();
-    if (result == Done)
-        result = askPanel();
+    result = openPanelKit();
     if (result != Done)
         return result;
     if (storing && !ArgumentCheck::slotInRange(slotText, slot, m_slots, m_modelName, &error)) {
@@ -610,9 +610,7 @@ int Commands::storeOrRecall()
     if (!ArgumentCheck::wholeNumber(QStringLiteral("slot"), slotText, &slot, &error))
         return fail(BadInput, error);
 
-    int result = openKit();
-    if (result == Done)
-        result = askPanel();
+    int result = openPanelKit();
     if (result != Done)
         return result;
     if (!ArgumentCheck::slotInRange(slotText, slot, m_slots, m_modelName, &error)) {
@@ -638,9 +636,7 @@ int Commands::slides()
         || (withDelay && !ArgumentCheck::delay(m_commandLine.value(QStringLiteral("delay")), &ticks, &error)))
         return fail(BadInput, error);
 
-    int result = openKit();
-    if (result == Done)
-        result = askPanel();
+    int result = openPanelKit();
     if (result != Done)
         return result;
     if (!ArgumentCheck::slideCountInRange(countText, count, m_slots, m_modelName, &error)) {
@@ -670,9 +666,7 @@ int Commands::slideshow()
             return fail(BadInput, m_pictures.errorString());
     }
 
-    int result = openKit();
-    if (result == Done)
-        result = askPanel();
+    int result = openPanelKit();
     if (result != Done)
         return result;
     const int count = pictures.size();
@@ -748,9 +742,7 @@ int Commands::restore()
             return fail(BadInput, QStringLiteral("restore cancelled; nothing was sent"));
     }
 
-    int result = openKit();
-    if (result == Done)
-        result = askPanel();
+    int result = openPanelKit();
     if (result != Done)
         return result;
     const QString folder = FactoryImages::folderFor(m_panel.width, m_panel.height, m_panel.isRGB);

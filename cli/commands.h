@@ -68,6 +68,8 @@ private:
     int openKit();
     // Asks the board for its panel model; Done once it is one of the catalogue.
     int askPanel();
+    // Both, as every command that depends on the panel begins.
+    int openPanelKit();
     // Sends the writes in order with a progress bar, then waits for them to leave.
     int sendAll(const QString &label, const QByteArrayList &writes);
     // A progress bar goes to standard error when it is a terminal, unless --quiet.

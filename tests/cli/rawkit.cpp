@@ -3,46 +3,21 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 RawKit::RawKit(const QHash<char, QByteArray> &answers, QObject *parent)
     : QObject(parent)
     , m_answers(answers)
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0)
+    if (!m_terminal.isOpen())
         return;
-    // Not inherited by the programs a test starts: a hang-up must reach them.
-    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    const char *path = (::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0) ? ::ptsname(m_master) : nullptr;
-    if (path)
-        m_slave = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios settings;
-    if (m_slave < 0 || ::tcgetattr(m_slave, &settings) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
-    }
-    // Held open here as well, so that the terminal does not hang up between
-    // the program's opening and closing it.
-    ::cfmakeraw(&settings);
-    ::tcsetattr(m_slave, TCSANOW, &settings);
-    m_portName = QString::fromLocal8Bit(path);
-    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    m_notifier = new QSocketNotifier(m_terminal.master(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &RawKit::readMaster);
 }
 
 RawKit::~RawKit()
 {
     delete m_notifier;
-    if (m_slave >= 0)
-        ::close(m_slave);
-    if (m_master >= 0)
-        ::close(m_master);
 }
 
 void RawKit::replyAfter(const QByteArray &text, const QByteArray &reply)
@@ -55,7 +30,7 @@ void RawKit::readMaster()
 {
     char buffer[4096];
     ssize_t count;
-    while ((count = ::read(m_master, buffer, sizeof buffer)) > 0)
+    while ((count = ::read(m_terminal.master(), buffer, sizeof buffer)) > 0)
         m_received.append(buffer, int(count));
     if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
         m_notifier->setEnabled(false);
@@ -71,6 +46,7 @@ void RawKit::readMaster()
         m_replyAfter.clear();
     }
     if (!answer.isEmpty()) {
-        [[maybe_unused]] const ssize_t written = ::write(m_master, answer.constData(), size_t(answer.size()));
+        [[maybe_unused]] const ssize_t written
+                = ::write(m_terminal.master(), answer.constData(), size_t(answer.size()));
     }
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include "rawterminal.h"
+
 class QSocketNotifier;
 
 // A pseudo-terminal with a made-up board behind it: it answers each query
@@ -20,8 +22,8 @@ public:
     explicit RawKit(const QHash<char, QByteArray> &answers = {}, QObject *parent = nullptr);
     ~RawKit() override;
 
-    bool isOpen() const { return m_master >= 0; }
-    QString portName() const { return m_portName; }
+    bool isOpen() const { return m_terminal.isOpen(); }
+    QString portName() const { return m_terminal.portName(); }
     QByteArray received() const { return m_received; }
 
     // Sends the reply once the text has been received, as a person typing.
@@ -31,9 +33,7 @@ private:
     void readMaster();
 
     QHash<char, QByteArray> m_answers;
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_portName;
+    RawTerminal m_terminal;
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_received;
     int m_scanned = 0;

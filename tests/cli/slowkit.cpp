@@ -2,10 +2,6 @@
 
 #include "simboard.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 SlowKit::SlowKit(const QString &model, int bytesPerTick, int tickMs, QObject *parent)
@@ -28,26 +24,8 @@ SlowKit::SlowKit(const QString &model, int bytesPerTick, int tickMs, QObject *pa
         }
     });
 
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0)
+    if (!m_terminal.isOpen())
         return;
-    // Not inherited by the programs under test, so that closing it here hangs up.
-    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    const char *path = (::grantpt(m_master) == 0 && ::unlockpt(m_master) == 0) ? ::ptsname(m_master) : nullptr;
-    if (path)
-        m_slave = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios settings;
-    if (m_slave < 0 || ::tcgetattr(m_slave, &settings) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
-    }
-    // The slave stays open here too, so that the terminal does not hang up
-    // between the program's opening and closing it.
-    ::cfmakeraw(&settings);
-    ::tcsetattr(m_slave, TCSANOW, &settings);
-    m_portName = QString::fromLocal8Bit(path);
     connect(&m_tick, &QTimer::timeout, this, &SlowKit::take);
     m_tick.start(tickMs);
 }
@@ -60,24 +38,21 @@ SlowKit::~SlowKit()
 void SlowKit::hangUp()
 {
     m_tick.stop();
-    for (int *fd : {&m_slave, &m_master}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
+    m_terminal.close();
 }
 
 void SlowKit::take()
 {
-    if (m_master < 0)
+    if (!m_terminal.isOpen())
         return;
     QByteArray bytes(m_bytesPerTick, Qt::Uninitialized);
-    const ssize_t count = ::read(m_master, bytes.data(), size_t(bytes.size()));
+    const ssize_t count = ::read(m_terminal.master(), bytes.data(), size_t(bytes.size()));
     if (count <= 0)
         return;
     bytes.truncate(int(count));
     const QByteArray answer = m_board->feed(bytes);
     if (!answer.isEmpty()) {
-        [[maybe_unused]] const ssize_t written = ::write(m_master, answer.constData(), size_t(answer.size()));
+        [[maybe_unused]] const ssize_t written
+                = ::write(m_terminal.master(), answer.constData(), size_t(answer.size()));
     }
 }

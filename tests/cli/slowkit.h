@@ -7,7 +7,8 @@
 #include <QString>
 #include <QTimer>
 
-class QSocketNotifier;
+#include "rawterminal.h"
+
 class SimBoard;
 
 // A simulated board behind a pseudo-terminal that takes the controller's
@@ -23,8 +24,8 @@ public:
     SlowKit(const QString &model, int bytesPerTick, int tickMs = 5, QObject *parent = nullptr);
     ~SlowKit() override;
 
-    bool isOpen() const { return m_master >= 0; }
-    QString portName() const { return m_portName; }
+    bool isOpen() const { return m_terminal.isOpen(); }
+    QString portName() const { return m_terminal.portName(); }
     SimBoard *board() const { return m_board; }
 
     // Closes the terminal, as when the kit is pulled out.
@@ -38,10 +39,8 @@ private:
     void take();
 
     SimBoard *m_board;
-    int m_master = -1;
-    int m_slave = -1;
+    RawTerminal m_terminal;
     int m_bytesPerTick;
-    QString m_portName;
     QTimer m_tick;
     QList<QImage> m_pictures;
 };
