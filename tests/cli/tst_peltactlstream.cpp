@@ -10,6 +10,7 @@
 #include "picturereader.h"
 #include "simboard.h"
 #include "slowkit.h"
+#include "testpictures.h"
 
 #include <QtTest>
 #include <QBuffer>
@@ -42,23 +43,14 @@ QImage frame(int number, int width = 400, int height = 240)
     return image;
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 QByteArray png(int number)
 {
-    return encoded(frame(number), "PNG");
+    return TestPictures::encoded(frame(number), "PNG");
 }
 
 QByteArray jpeg(int number)
 {
-    return encoded(frame(number), "JPEG");
+    return TestPictures::encoded(frame(number), "JPEG");
 }
 
 // What the panel shows for the picture in these bytes, read as peltactl reads it.

@@ -81,13 +81,18 @@ QVector<int> cornersOf(const QImage &image)
             cornerOf(image.pixel(right, bottom))};
 }
 
-QByteArray jpegOf(const QImage &image)
+QByteArray encoded(const QImage &image, const char *format, int quality)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 100);
+    image.save(&buffer, format, quality);
     return bytes;
+}
+
+QByteArray jpegOf(const QImage &image)
+{
+    return encoded(image, "JPG", 100);
 }
 
 QByteArray withOrientation(const QByteArray &jpeg, int orientation)

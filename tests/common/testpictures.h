@@ -28,6 +28,9 @@ int cornerOf(QRgb pixel);
 // as the corners of quadrants() whose colours they show.
 QVector<int> cornersOf(const QImage &image);
 
+// The picture as a file of the format ("PNG", "JPEG", ...) would hold it.
+QByteArray encoded(const QImage &image, const char *format, int quality = -1);
+
 QByteArray jpegOf(const QImage &image);
 
 // A JPEG with an Exif segment right after its start that holds only the

@@ -3,23 +3,14 @@
 // them.
 
 #include "framesplitter.h"
+#include "testpictures.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QtTest>
 
 namespace {
 
 using Kind = FrameSplitter::Kind;
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 QImage picture(int seed)
 {
@@ -33,12 +24,12 @@ QImage picture(int seed)
 
 QByteArray png(int seed)
 {
-    return encoded(picture(seed), "PNG");
+    return TestPictures::encoded(picture(seed), "PNG");
 }
 
 QByteArray jpeg(int seed)
 {
-    return encoded(picture(seed), "JPEG");
+    return TestPictures::encoded(picture(seed), "JPEG");
 }
 
 // A JPEG segment: marker, then a length that counts itself.
