@@ -106,13 +106,6 @@ const uchar *rowsOf(QChar character)
 
 } // namespace
 
-int textWidth(const QString &text, int scale)
-{
-    if (text.isEmpty())
-        return 0;
-    return (text.size() * (CellWidth + 1) - 1) * scale;
-}
-
 void draw(QImage *image, int x, int y, const QString &text, QRgb color, int scale)
 {
     for (int i = 0; i < text.size(); ++i) {

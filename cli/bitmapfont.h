@@ -14,7 +14,6 @@ namespace BitmapFont {
 constexpr int CellWidth = 5;
 constexpr int CellHeight = 9;
 
-int textWidth(const QString &text, int scale);
 inline int textHeight(int scale)
 {
     return CellHeight * scale;

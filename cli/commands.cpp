@@ -46,6 +46,25 @@ QString yesNo(bool value)
     return value ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
+// What the catalogue tells of a panel; null, or "unknown", for a model not in it.
+void addCatalogue(QJsonObject *object, const ModelInfo *panel)
+{
+    object->insert(QStringLiteral("width"), panel ? QJsonValue(panel->width) : QJsonValue());
+    object->insert(QStringLiteral("height"), panel ? QJsonValue(panel->height) : QJsonValue());
+    object->insert(QStringLiteral("color"), panel ? QJsonValue(panel->isRGB) : QJsonValue());
+    object->insert(QStringLiteral("slots"),
+                   panel ? QJsonValue(panel->memorySlots()) : QJsonValue());
+}
+
+Output::Fields catalogueFields(const ModelInfo *panel)
+{
+    const QString unknown = QStringLiteral("unknown");
+    return {{QStringLiteral("Size"), panel ? sizeText(panel->width, panel->height) : unknown},
+            {QStringLiteral("Colour"), panel ? yesNo(panel->isRGB) : unknown},
+            {QStringLiteral("Memory slots"),
+             panel ? QString::number(panel->memorySlots()) : unknown}};
+}
+
 // Tenths of a milliampere and ticks of 20 ms are what the board can hold:
 // shown with just those digits.
 double roundTo(double value, int decimals)
@@ -95,6 +114,12 @@ int Commands::fail(int code, const QString &message)
 {
     Output::error(message);
     return code;
+}
+
+int Commands::refuse(const QString &message)
+{
+    m_kit.close();
+    return fail(BadInput, message);
 }
 
 // --- Talking to the kit --------------------------------------------------
@@ -152,26 +177,35 @@ int Commands::askPanel()
         return noAnswer();
     m_modelName = BoardAnswers::text(m_kit.answer("display_model"));
     const auto it = modelCatalog.constFind(m_modelName);
-    if (it == modelCatalog.constEnd()) {
-        m_kit.close();
-        return fail(BadInput, QStringLiteral("the kit reports the panel model \"%1\", which is not "
-                                             "in the catalogue (see peltactl models)")
-                                      .arg(m_modelName));
-    }
+    if (it == modelCatalog.constEnd())
+        return refuse(QStringLiteral("the kit reports the panel model \"%1\", which is not "
+                                     "in the catalogue (see peltactl models)")
+                              .arg(m_modelName));
     m_panel = *it;
-    m_slots = m_panel.memorySlots();
     return Done;
 }
 
 int Commands::sendAll(const QString &label, const QByteArrayList &writes)
 {
     Transfer transfer(&m_kit, label, RestoreSequence::totalBytes(writes), showProgress());
+    return endTransfer(&transfer, writes);
+}
+
+int Commands::endTransfer(Transfer *transfer, const QByteArrayList &writes)
+{
     for (const QByteArray &bytes : writes) {
-        if (!transfer.send(bytes))
+        if (!transfer->send(bytes))
             break;
     }
-    if (!transfer.waitUntilSent())
+    if (!transfer->waitUntilSent())
         return lostKit();
+    return finish();
+}
+
+int Commands::sendAndFinish(const QByteArrayList &writes)
+{
+    for (const QByteArray &bytes : writes)
+        m_kit.send(bytes);
     return finish();
 }
 
@@ -241,17 +275,13 @@ int Commands::models()
         const int pictures = FactoryImages::pictureNames(
                                      FactoryImages::folderFor(panel.width, panel.height, panel.isRGB))
                                      .size();
-        array.append(QJsonObject{{QStringLiteral("name"), it.key()},
-                                 {QStringLiteral("width"), panel.width},
-                                 {QStringLiteral("height"), panel.height},
-                                 {QStringLiteral("color"), panel.isRGB},
-                                 {QStringLiteral("slots"), panel.memorySlots()},
-                                 {QStringLiteral("factory_pictures"), pictures}});
-        records.append({{QStringLiteral("Name"), it.key()},
-                        {QStringLiteral("Size"), sizeText(panel.width, panel.height)},
-                        {QStringLiteral("Colour"), yesNo(panel.isRGB)},
-                        {QStringLiteral("Memory slots"), QString::number(panel.memorySlots())},
-                        {QStringLiteral("Factory pictures"), QString::number(pictures)}});
+        QJsonObject object {{QStringLiteral("name"), it.key()},
+                            {QStringLiteral("factory_pictures"), pictures}};
+        addCatalogue(&object, &panel);
+        array.append(object);
+        records.append(
+                Output::Fields {{QStringLiteral("Name"), it.key()}} + catalogueFields(&panel)
+                + Output::Fields {{QStringLiteral("Factory pictures"), QString::number(pictures)}});
     }
     if (m_output.isJson())
         m_output.json(QJsonDocument(array));
@@ -260,7 +290,7 @@ int Commands::models()
     return Done;
 }
 
-int Commands::readEncoding()
+bool Commands::readEncoding()
 {
     EncodeOptions options;
     QString error;
@@ -268,22 +298,39 @@ int Commands::readEncoding()
     auto text = [this](const char *name) { return m_commandLine.value(QLatin1String(name)); };
     if ((given("dither") && !ArgumentCheck::ditherMethod(text("dither"), &options.dither, &error))
         || (given("brightness")
-            && !ArgumentCheck::level(QStringLiteral("brightness"), text("brightness"), &options.brightness, &error))
+            && !ArgumentCheck::level(QStringLiteral("brightness"), text("brightness"),
+                                     &options.brightness, &error))
         || (given("contrast")
-            && !ArgumentCheck::level(QStringLiteral("contrast"), text("contrast"), &options.contrast, &error))
+            && !ArgumentCheck::level(QStringLiteral("contrast"), text("contrast"),
+                                     &options.contrast, &error))
         || (given("rotate") && !ArgumentCheck::rotation(text("rotate"), &options.rotation, &error))
-        || (given("fit") && !ArgumentCheck::fit(text("fit"), &options.fit, &error)))
-        return fail(BadInput, error);
+        || (given("fit") && !ArgumentCheck::fit(text("fit"), &options.fit, &error))) {
+        Output::error(error);
+        return false;
+    }
     options.serpentine = given("serpentine");
     options.linear = given("linear");
     options.invert = given("invert");
     m_encoding = options;
-    return Done;
+    return true;
 }
 
-int Commands::previewModel(const QString &named, QString *modelName)
+bool Commands::readDelay(QByteArrayList *writes)
 {
-    *modelName = named;
+    if (!m_commandLine.isSet(QStringLiteral("delay")))
+        return true;
+    int ticks = 0;
+    QString error;
+    if (!ArgumentCheck::delay(m_commandLine.value(QStringLiteral("delay")), &ticks, &error)) {
+        Output::error(error);
+        return false;
+    }
+    *writes << TavikCommands::setDefaultDelay(ticks);
+    return true;
+}
+
+int Commands::previewModel(QString *modelName)
+{
     if (modelName->isEmpty() && !givenPort().isEmpty()) {
         int result = openPanelKit();
         if (result == Done)
@@ -325,13 +372,12 @@ int Commands::readPreview(QImage *image, QString *modelName)
     const QString modelText = m_commandLine.value(QStringLiteral("model"));
     if (m_commandLine.isSet(QStringLiteral("model")) && !ArgumentCheck::model(modelText, modelName, &error))
         return fail(BadInput, error);
-    const int result = readEncoding();
-    if (result != Done)
-        return result;
+    if (!readEncoding())
+        return BadInput;
     *image = m_pictures.read(m_commandLine.arguments().first());
     if (image->isNull())
         return fail(BadInput, m_pictures.errorString());
-    return previewModel(*modelName, modelName);
+    return previewModel(modelName);
 }
 
 int Commands::preview()
@@ -369,9 +415,8 @@ int Commands::compare()
 
 int Commands::stream()
 {
-    int result = readEncoding();
-    if (result != Done)
-        return result;
+    if (!readEncoding())
+        return BadInput;
     double framesPerSecond = 0;
     QString error;
     if (m_commandLine.isSet(QStringLiteral("fps"))
@@ -383,7 +428,7 @@ int Commands::stream()
     if (!reader.open(source))
         return fail(BadInput, reader.errorString());
 
-    result = openPanelKit();
+    int result = openPanelKit();
     if (result != Done)
         return result;
 
@@ -480,34 +525,27 @@ int Commands::info()
     const double current = roundTo(BoardAnswers::currentTenths(BoardAnswers::text(m_kit.answer("current"))) / 10.0, 1);
     const double delay = roundTo(BoardAnswers::delaySeconds(BoardAnswers::text(m_kit.answer("delay"))), 2);
     const int slides = BoardAnswers::integer(BoardAnswers::text(m_kit.answer("slides")));
-    // What comes from the catalogue is unknown for a model that is not in it.
     const auto it = modelCatalog.constFind(model);
-    const bool known = it != modelCatalog.constEnd();
+    const ModelInfo *panel = it != modelCatalog.constEnd() ? &*it : nullptr;
 
     if (m_output.isJson()) {
-        QJsonObject object{{QStringLiteral("port"), m_portShown},
-                           {QStringLiteral("version"), version},
-                           {QStringLiteral("model"), model},
-                           {QStringLiteral("width"), known ? QJsonValue(it->width) : QJsonValue()},
-                           {QStringLiteral("height"), known ? QJsonValue(it->height) : QJsonValue()},
-                           {QStringLiteral("color"), known ? QJsonValue(it->isRGB) : QJsonValue()},
-                           {QStringLiteral("slots"), known ? QJsonValue(it->memorySlots()) : QJsonValue()},
-                           {QStringLiteral("current_ma"), current},
-                           {QStringLiteral("delay_s"), delay},
-                           {QStringLiteral("slides"), slides}};
+        QJsonObject object {
+                {QStringLiteral("port"), m_portShown}, {QStringLiteral("version"), version},
+                {QStringLiteral("model"), model},      {QStringLiteral("current_ma"), current},
+                {QStringLiteral("delay_s"), delay},    {QStringLiteral("slides"), slides}};
+        addCatalogue(&object, panel);
         m_output.json(QJsonDocument(object));
         return Done;
     }
-    const QString unknown = QStringLiteral("unknown");
-    m_output.fields({{QStringLiteral("Port"), m_portShown},
-                     {QStringLiteral("Firmware version"), version},
-                     {QStringLiteral("Panel model"), model},
-                     {QStringLiteral("Size"), known ? sizeText(it->width, it->height) : unknown},
-                     {QStringLiteral("Colour"), known ? yesNo(it->isRGB) : unknown},
-                     {QStringLiteral("Memory slots"), known ? QString::number(it->memorySlots()) : unknown},
-                     {QStringLiteral("Default LED current"), QStringLiteral("%1 mA").arg(current, 0, 'f', 1)},
-                     {QStringLiteral("Default slide delay"), QStringLiteral("%1 s").arg(delay, 0, 'f', 2)},
-                     {QStringLiteral("Slide count"), QString::number(slides)}});
+    m_output.fields(Output::Fields {{QStringLiteral("Port"), m_portShown},
+                                    {QStringLiteral("Firmware version"), version},
+                                    {QStringLiteral("Panel model"), model}}
+                    + catalogueFields(panel)
+                    + Output::Fields {{QStringLiteral("Default LED current"),
+                                       QStringLiteral("%1 mA").arg(current, 0, 'f', 1)},
+                                      {QStringLiteral("Default slide delay"),
+                                       QStringLiteral("%1 s").arg(delay, 0, 'f', 2)},
+                                      {QStringLiteral("Slide count"), QString::number(slides)}});
     return Done;
 }
 
@@ -552,9 +590,8 @@ int Commands::show()
     const QString slotText = m_commandLine.value(QStringLiteral("slot"));
     if (storing && !ArgumentCheck::wholeNumber(QStringLiteral("slot"), slotText, &slot, &error))
         return fail(BadInput, error);
-    int result = readEncoding();
-    if (result != Done)
-        return result;
+    if (!readEncoding())
+        return BadInput;
     const QString file = m_commandLine.arguments().first();
     const bool watching = m_commandLine.isSet(QStringLiteral("watch"));
     if (watching && file == QLatin1String("-"))
@@ -563,15 +600,15 @@ int Commands::show()
     if (image.isNull())
         return fail(BadInput, m_pictures.errorString());
 
-    result = openPanelKit();
+    const int result = openPanelKit();
     if (result != Done)
         return result;
-    if (storing && !ArgumentCheck::slotInRange(slotText, slot, m_slots, m_modelName, &error)) {
-        m_kit.close();
-        return fail(BadInput, error);
-    }
+    const int slotCount = m_panel.memorySlots();
+    if (storing && !ArgumentCheck::slotInRange(slotText, slot, slotCount, m_modelName, &error))
+        return refuse(error);
 
-    const QByteArray store = storing ? TavikCommands::storeScreen(slot - 1, m_slots) : QByteArray();
+    const QByteArray store
+            = storing ? TavikCommands::storeScreen(slot - 1, slotCount) : QByteArray();
     if (watching)
         return watch(file, image, store);
     QByteArrayList writes = {TavikCommands::imageUpload(), ImageEncoder::encode(image, m_panel, m_encoding)};
@@ -589,8 +626,7 @@ int Commands::fill()
     const int result = openKit();
     if (result != Done)
         return result;
-    m_kit.send(TavikCommands::fillScreen(color));
-    return finish();
+    return sendAndFinish({TavikCommands::fillScreen(color)});
 }
 
 int Commands::clear()
@@ -598,8 +634,7 @@ int Commands::clear()
     const int result = openKit();
     if (result != Done)
         return result;
-    m_kit.send(TavikCommands::clearScreen());
-    return finish();
+    return sendAndFinish({TavikCommands::clearScreen()});
 }
 
 int Commands::storeOrRecall()
@@ -610,53 +645,42 @@ int Commands::storeOrRecall()
     if (!ArgumentCheck::wholeNumber(QStringLiteral("slot"), slotText, &slot, &error))
         return fail(BadInput, error);
 
-    int result = openPanelKit();
+    const int result = openPanelKit();
     if (result != Done)
         return result;
-    if (!ArgumentCheck::slotInRange(slotText, slot, m_slots, m_modelName, &error)) {
-        m_kit.close();
-        return fail(BadInput, error);
-    }
+    const int slotCount = m_panel.memorySlots();
+    if (!ArgumentCheck::slotInRange(slotText, slot, slotCount, m_modelName, &error))
+        return refuse(error);
     // Slots count from 1 here as in the window, from 0 on the wire.
     if (m_commandLine.command() == QLatin1String("store"))
-        m_kit.send(TavikCommands::storeScreen(slot - 1, m_slots));
-    else
-        m_kit.send(TavikCommands::recallScreen(slot - 1, m_slots));
-    return finish();
+        return sendAndFinish({TavikCommands::storeScreen(slot - 1, slotCount)});
+    return sendAndFinish({TavikCommands::recallScreen(slot - 1, slotCount)});
 }
 
 int Commands::slides()
 {
     int count = 0;
-    int ticks = 0;
     QString error;
     const QString countText = m_commandLine.arguments().first();
-    const bool withDelay = m_commandLine.isSet(QStringLiteral("delay"));
-    if (!ArgumentCheck::wholeNumber(QStringLiteral("slide count"), countText, &count, &error)
-        || (withDelay && !ArgumentCheck::delay(m_commandLine.value(QStringLiteral("delay")), &ticks, &error)))
+    if (!ArgumentCheck::wholeNumber(QStringLiteral("slide count"), countText, &count, &error))
         return fail(BadInput, error);
+    QByteArrayList delay;
+    if (!readDelay(&delay))
+        return BadInput;
 
-    int result = openPanelKit();
+    const int result = openPanelKit();
     if (result != Done)
         return result;
-    if (!ArgumentCheck::slideCountInRange(countText, count, m_slots, m_modelName, &error)) {
-        m_kit.close();
-        return fail(BadInput, error);
-    }
-    m_kit.send(TavikCommands::setSlideCount(count, m_slots));
-    if (withDelay)
-        m_kit.send(TavikCommands::setDefaultDelay(ticks));
-    return finish();
+    const int slotCount = m_panel.memorySlots();
+    if (!ArgumentCheck::slideCountInRange(countText, count, slotCount, m_modelName, &error))
+        return refuse(error);
+    return sendAndFinish(QByteArrayList {TavikCommands::setSlideCount(count, slotCount)} + delay);
 }
 
 int Commands::slideshow()
 {
-    int ticks = 0;
-    QString error;
-    const bool withDelay = m_commandLine.isSet(QStringLiteral("delay"));
-    if (withDelay && !ArgumentCheck::delay(m_commandLine.value(QStringLiteral("delay")), &ticks, &error))
-        return fail(BadInput, error);
-    if (readEncoding() != Done)
+    QByteArrayList delay;
+    if (!readDelay(&delay) || !readEncoding())
         return BadInput;
     // Every picture is read once before the kit is touched; they are read
     // again one by one while sending, so that only one is held at a time.
@@ -666,22 +690,23 @@ int Commands::slideshow()
             return fail(BadInput, m_pictures.errorString());
     }
 
-    int result = openPanelKit();
+    const int result = openPanelKit();
     if (result != Done)
         return result;
     const int count = pictures.size();
-    if (!ArgumentCheck::slideCountInRange(QString::number(count), count, m_slots, m_modelName, &error)) {
-        m_kit.close();
-        return fail(BadInput, QStringLiteral("too many pictures: ") + error);
-    }
+    const int slotCount = m_panel.memorySlots();
+    QString error;
+    if (!ArgumentCheck::slideCountInRange(QString::number(count), count, slotCount, m_modelName,
+                                          &error))
+        return refuse(QStringLiteral("too many pictures: ") + error);
 
     const QByteArray upload = TavikCommands::imageUpload();
-    QByteArrayList closing = {TavikCommands::setSlideCount(count, m_slots)};
-    if (withDelay)
-        closing << TavikCommands::setDefaultDelay(ticks);
+    const QByteArrayList closing
+            = QByteArrayList {TavikCommands::setSlideCount(count, slotCount)} + delay;
     qint64 total = RestoreSequence::totalBytes(closing);
     for (int slot = 0; slot < count; ++slot)
-        total += upload.size() + m_panel.bytesPerImage() + TavikCommands::storeScreen(slot, m_slots).size();
+        total += upload.size() + m_panel.bytesPerImage()
+                + TavikCommands::storeScreen(slot, slotCount).size();
 
     Transfer transfer(&m_kit, QStringLiteral("Uploading"), total, showProgress());
     for (int slot = 0; slot < count; ++slot) {
@@ -689,20 +714,15 @@ int Commands::slideshow()
         if (image.isNull()) {
             // Changed since it was first read: what is queued still goes.
             transfer.waitUntilSent();
-            m_kit.close();
-            return fail(BadInput, m_pictures.errorString());
+            return refuse(m_pictures.errorString());
         }
-        if (!transfer.send(upload) || !transfer.send(ImageEncoder::encode(image, m_panel, m_encoding))
-            || !transfer.send(TavikCommands::storeScreen(slot, m_slots)))
+        if (!transfer.send(upload)
+            || !transfer.send(ImageEncoder::encode(image, m_panel, m_encoding))
+            || !transfer.send(TavikCommands::storeScreen(slot, slotCount)))
             break;
     }
-    for (const QByteArray &bytes : closing) {
-        if (!transfer.send(bytes))
-            break;
-    }
-    if (!transfer.waitUntilSent())
-        return lostKit();
-    return finish();
+    // After a loss nothing more is sent: the closing writes stop at once.
+    return endTransfer(&transfer, closing);
 }
 
 int Commands::led()
@@ -726,9 +746,7 @@ int Commands::led()
     const int result = openKit();
     if (result != Done)
         return result;
-    for (const QByteArray &command : commands)
-        m_kit.send(command);
-    return finish();
+    return sendAndFinish(commands);
 }
 
 int Commands::restore()
@@ -742,17 +760,16 @@ int Commands::restore()
             return fail(BadInput, QStringLiteral("restore cancelled; nothing was sent"));
     }
 
-    int result = openPanelKit();
+    const int result = openPanelKit();
     if (result != Done)
         return result;
     const QString folder = FactoryImages::folderFor(m_panel.width, m_panel.height, m_panel.isRGB);
-    if (folder.isEmpty()) {
-        m_kit.close();
-        return fail(BadInput, QStringLiteral("%1 has no factory pictures to restore").arg(m_modelName));
-    }
+    if (folder.isEmpty())
+        return refuse(QStringLiteral("%1 has no factory pictures to restore").arg(m_modelName));
     // The board resets after the last byte and drops the connection: once
     // every byte has left, that is the restore done, not a lost kit.
-    return sendAll(QStringLiteral("Restoring"), RestoreSequence::writes(folder, m_panel, m_slots));
+    return sendAll(QStringLiteral("Restoring"),
+                   RestoreSequence::writes(folder, m_panel, m_panel.memorySlots()));
 }
 
 int Commands::watch(const QString &file, const QImage &first, const QByteArray &followUp)

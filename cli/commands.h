@@ -11,6 +11,7 @@
 #include <QString>
 
 class CommandLine;
+class Transfer;
 
 // Carries out one peltactl command. Everything that can be checked without
 // the kit is checked before the port is opened; what needs the panel is
@@ -47,11 +48,14 @@ private:
     int compare();
     int stream();
 
-    // Reads the picture options; Done, or BadInput reported.
-    int readEncoding();
-    // The panel to preview for: the one named, else the kit's when a port is
-    // given, else the default. Done or the exit code, reported.
-    int previewModel(const QString &named, QString *modelName);
+    // Reads the picture options; false, reported, when one is bad.
+    bool readEncoding();
+    // Reads --delay: the write that makes it the default, none without it.
+    // False, reported, when it is bad.
+    bool readDelay(QByteArrayList *writes);
+    // The panel to preview for: the one named in *modelName, else the kit's
+    // when a port is given, else the default. Done or the exit code, reported.
+    int previewModel(QString *modelName);
     // What preview and compare start from: the picture options, the picture
     // and the panel's model.
     int readPreview(QImage *image, QString *modelName);
@@ -72,6 +76,11 @@ private:
     int openPanelKit();
     // Sends the writes in order with a progress bar, then waits for them to leave.
     int sendAll(const QString &label, const QByteArrayList &writes);
+    // The rest of a transfer: these writes, unless the kit is lost, then the
+    // wait for every byte to leave, and the port closed.
+    int endTransfer(Transfer *transfer, const QByteArrayList &writes);
+    // Short writes that need no progress bar, then the port closed.
+    int sendAndFinish(const QByteArrayList &writes);
     // A progress bar goes to standard error when it is a terminal, unless --quiet.
     bool showProgress() const;
     // Lets every byte leave and closes the port.
@@ -79,6 +88,8 @@ private:
     int noAnswer();
     int lostKit();
     static int fail(int code, const QString &message);
+    // Bad input found once the port is open: closed before reporting.
+    int refuse(const QString &message);
 
     const CommandLine &m_commandLine;
     Output m_output;
@@ -87,7 +98,6 @@ private:
     QString m_portShown;
     QString m_modelName;
     ModelInfo m_panel;
-    int m_slots = 0;
     EncodeOptions m_encoding;
 };
 

@@ -34,6 +34,19 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int ReadSize = 64 * 1024;
 
+// The picture files of a folder that are read, in order.
+QStringList picturesIn(const QString &folder)
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    const QDir dir(folder);
+    QStringList files;
+    for (const QString &name : dir.entryList(patterns, QDir::Files | QDir::Readable, QDir::Name))
+        files << dir.filePath(name);
+    return files;
+}
+
 } // namespace
 
 // What the reader thread and the reader share. The thread holds it as long
@@ -197,7 +210,7 @@ struct FrameReader::Shared
     void readFolder()
     {
         int number = 0;
-        for (const QString &file : FrameReader::picturesIn(folder)) {
+        for (const QString &file : picturesIn(folder)) {
             if (isStopping())
                 return;
             ++number;
@@ -260,11 +273,6 @@ bool FrameReader::open(const QString &source)
     return true;
 }
 
-bool FrameReader::isStream() const
-{
-    return m_shared->folder.isEmpty();
-}
-
 void FrameReader::start(double framesPerSecond)
 {
     Shared &shared = *m_shared;
@@ -303,16 +311,4 @@ void FrameReader::stop()
     // program and posts nothing more.
     shared.thread.detach();
 #endif
-}
-
-QStringList FrameReader::picturesIn(const QString &folder)
-{
-    QStringList patterns;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    const QDir dir(folder);
-    QStringList files;
-    for (const QString &name : dir.entryList(patterns, QDir::Files | QDir::Readable, QDir::Name))
-        files << dir.filePath(name);
-    return files;
 }

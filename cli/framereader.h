@@ -27,16 +27,11 @@ public:
     // errorString() saying why, when it cannot.
     bool open(const QString &source);
     QString errorString() const { return m_error; }
-    // A file or standard input, not a folder.
-    bool isStream() const;
 
     // Starts reading; framesPerSecond 0 for as fast as the source goes.
     void start(double framesPerSecond);
     // Stops reading; no signal comes after this returns.
     void stop();
-
-    // The picture files of a folder that are read, in order.
-    static QStringList picturesIn(const QString &folder);
 
 signals:
     // Picture `number` (counted from 1) has been read.

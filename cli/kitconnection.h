@@ -48,8 +48,6 @@ public:
 
     // The kit went away (unplugged, reset) while the port was open.
     bool isLost() const { return m_lost; }
-    // Bytes handed over that had not left when the kit was lost.
-    qint64 unsentAtLoss() const { return m_unsentAtLoss; }
 
     // Bytes handed over so far, and those of them that have left the port.
     qint64 bytesQueued() const { return m_bytesQueued; }
@@ -77,6 +75,7 @@ private:
     QString m_errorString;
     QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
     bool m_lost = false;
+    // Bytes handed over that had not left when the kit was lost.
     qint64 m_unsentAtLoss = 0;
     qint64 m_bytesQueued = 0;
 };

@@ -15,8 +15,6 @@ public:
     ProgressBar(const QString &label, qint64 total, bool enabled);
     ~ProgressBar();
 
-    bool isShown() const { return m_shown; }
-
     void update(qint64 sent);
     // Ends the line; further updates are ignored.
     void finish();

@@ -13,8 +13,8 @@ Transfer::Transfer(KitConnection *kit, const QString &label, qint64 total, bool 
 
 Transfer::~Transfer()
 {
+    // The bar ends itself.
     QObject::disconnect(m_progress);
-    m_bar.finish();
 }
 
 bool Transfer::send(const QByteArray &bytes)
