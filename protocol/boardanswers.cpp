@@ -1,5 +1,7 @@
 #include "boardanswers.h"
 
+#include "tavikcommands.h"
+
 namespace BoardAnswers {
 
 QString text(const QByteArray &bytes)
@@ -22,7 +24,7 @@ qint64 currentTenths(const QString &value)
 
 double delaySeconds(const QString &value)
 {
-    return integer(value) * 0.02;
+    return integer(value) * TavikCommands::SecondsPerTick;
 }
 
 } // namespace BoardAnswers

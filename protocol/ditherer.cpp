@@ -1,5 +1,7 @@
 #include "ditherer.h"
 
+#include "samplelevel.h"
+
 #include <QtEndian>
 
 #ifdef __SSE2__
@@ -60,10 +62,7 @@ constexpr int Bayer[8][8] = {
     {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
-constexpr int clamp255(int v)
-{
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-}
+using SampleLevel::clamp255;
 
 // The error of a sample settled from the value v: old value minus new.
 constexpr int errorOf(int v)

@@ -18,24 +18,27 @@ QStringList namesOf(const char *const (&names)[N])
     return list;
 }
 
-// The index of the name, in any letter case; -1 when it is none of them.
-template <size_t N>
-int indexOf(const char *const (&names)[N], const QString &name)
+// Sets *value to the name's place in the list, in any letter case; false
+// when it is none of them.
+template<typename Enum, size_t N>
+bool fromName(const char *const (&names)[N], const QString &name, Enum *value)
 {
     const QString given = name.trimmed();
     for (size_t i = 0; i < N; ++i) {
-        if (given.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
-            return int(i);
+        if (given.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) {
+            *value = Enum(i);
+            return true;
+        }
     }
-    return -1;
+    return false;
 }
 
 } // namespace
 
 bool EncodeOptions::isDefault() const
 {
-    return dither == Dither::Atkinson && !serpentine && !linear && !invert && brightness == 0 && contrast == 0
-           && rotation == Rotation::Auto && fit == Fit::Contain;
+    return dither == Dither::Atkinson && !serpentine && !changesTone() && rotation == Rotation::Auto
+            && fit == Fit::Contain;
 }
 
 QStringList EncodeOptions::ditherNames()
@@ -50,10 +53,7 @@ QString EncodeOptions::ditherName(Dither dither)
 
 bool EncodeOptions::ditherFromName(const QString &name, Dither *dither)
 {
-    const int index = indexOf(DitherNames, name);
-    if (index >= 0)
-        *dither = Dither(index);
-    return index >= 0;
+    return fromName(DitherNames, name, dither);
 }
 
 QStringList EncodeOptions::rotationNames()
@@ -63,10 +63,7 @@ QStringList EncodeOptions::rotationNames()
 
 bool EncodeOptions::rotationFromName(const QString &name, Rotation *rotation)
 {
-    const int index = indexOf(RotationNames, name);
-    if (index >= 0)
-        *rotation = Rotation(index);
-    return index >= 0;
+    return fromName(RotationNames, name, rotation);
 }
 
 QStringList EncodeOptions::fitNames()
@@ -76,10 +73,7 @@ QStringList EncodeOptions::fitNames()
 
 bool EncodeOptions::fitFromName(const QString &name, Fit *fit)
 {
-    const int index = indexOf(FitNames, name);
-    if (index >= 0)
-        *fit = Fit(index);
-    return index >= 0;
+    return fromName(FitNames, name, fit);
 }
 
 QList<EncodeOptions::Dither> EncodeOptions::allDithers()

@@ -43,6 +43,8 @@ struct EncodeOptions
 
     // True when the result is the window's stream.
     bool isDefault() const;
+    // Whether samples go through the tone curve before dithering.
+    bool changesTone() const { return invert || linear || brightness != 0 || contrast != 0; }
     // Whether the method passes errors on to neighbours (serpentine matters).
     bool diffusesError() const { return dither != Dither::Ordered && dither != Dither::Threshold; }
 

@@ -42,6 +42,13 @@ bool isChunkType(const char *type)
     return true;
 }
 
+// What is wrong with a picture past MaxPieceBytes.
+QString tooLarge()
+{
+    return QStringLiteral("picture larger than %1 MiB")
+            .arg(FrameSplitter::MaxPieceBytes / (1024 * 1024));
+}
+
 } // namespace
 
 void FrameSplitter::append(const QByteArray &bytes)
@@ -90,7 +97,7 @@ void FrameSplitter::split()
 {
     for (;;) {
         if (m_position > MaxPieceBytes && m_state != State::Skip) {
-            broken(QStringLiteral("picture larger than %1 MiB").arg(MaxPieceBytes / (1024 * 1024)));
+            broken(tooLarge());
             continue;
         }
         bool progress = false;
@@ -148,7 +155,7 @@ bool FrameSplitter::pngChunk()
     }
     const qint64 end = qint64(m_position) + 12 + length;
     if (end > MaxPieceBytes) {
-        broken(QStringLiteral("picture larger than %1 MiB").arg(MaxPieceBytes / (1024 * 1024)));
+        broken(tooLarge());
         return true;
     }
     if (end > size)

@@ -2,6 +2,7 @@
 
 #include "encodeoptions.h"
 #include "panelencoder.h"
+#include "samplelevel.h"
 
 #include <QImage>
 #include <QPointF>
@@ -10,8 +11,6 @@
 #include <QTransform>
 #include <QVector>
 #include <QtMath>
-
-#include <QDebug>
 
 #include <algorithm>
 #include <array>
@@ -61,7 +60,8 @@
 // Pictures that none of this covers take the four Qt calls: formats without a
 // reader here, Mono without a colour table, scaled pictures over 32767 pixels
 // wide or high, RGB16 enlarged 512 times or more, and translucent 1 x 1
-// pictures. The rest of the work (grey, error diffusion, packing) is shared.
+// pictures; so do the cover and stretch fits of the options. The rest of the
+// work (grey, error diffusion, packing) is shared.
 
 namespace {
 
@@ -626,8 +626,8 @@ bool sampleDirectly(const QImage &image, Turn turn, Canvas &canvas)
 }
 
 // The literal route: turn, fit, place and convert with Qt, then copy the
-// RGB888 result onto the canvas.
-void sampleThroughQt(const QImage &image, Turn turn, Canvas &canvas)
+// RGB888 result onto the canvas. Cover cuts off equally on both sides.
+void sampleThroughQt(const QImage &image, Turn turn, Canvas &canvas, EncodeOptions::Fit fit)
 {
     QTransform transform;
     if (turn == Turn::Quarter || turn == Turn::ThreeQuarters)
@@ -640,11 +640,16 @@ void sampleThroughQt(const QImage &image, Turn turn, Canvas &canvas)
     // lines, which holds the same pixels.
     const bool quarter = turn == Turn::Quarter || turn == Turn::ThreeQuarters;
     const QImage source = quarter && image.depth() == 16 && image.bytesPerLine() % 2 != 0 ? image.copy() : image;
-    const QImage placed = source.transformed(transform, Qt::FastTransformation)
-                              .scaled(canvas.width(), canvas.height(), Qt::KeepAspectRatio,
-                                      Qt::FastTransformation)
-                              .copy(0, 0, canvas.width(), canvas.height())
-                              .convertToFormat(QImage::Format_RGB888);
+    const int W = canvas.width(), H = canvas.height();
+    const bool cover = fit == EncodeOptions::Fit::Cover;
+    Qt::AspectRatioMode aspect = cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
+    if (fit == EncodeOptions::Fit::Stretch)
+        aspect = Qt::IgnoreAspectRatio;
+    const QImage scaled = source.transformed(transform, Qt::FastTransformation)
+                                  .scaled(W, H, aspect, Qt::FastTransformation);
+    const QImage placed = scaled.copy(cover ? (scaled.width() - W) / 2 : 0,
+                                      cover ? (scaled.height() - H) / 2 : 0, W, H)
+                                  .convertToFormat(QImage::Format_RGB888);
     if (placed.isNull()) {
         canvas.fill(0, 0, canvas.width(), canvas.height(), 0);
         return;
@@ -685,7 +690,7 @@ void sampleThroughQt(const QImage &image, Turn turn, Canvas &canvas)
 // waits for its left neighbour's share; two small tables keep that wait and
 // the work per sample short. Shares are kept as share + 16 (1..31).
 
-inline constexpr int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+using SampleLevel::clamp255;
 
 // The share that a sample settled from `v` passes on: (v - 0) / 8 or
 // (v - 255) / 8, truncated toward zero.
@@ -928,7 +933,7 @@ bool samplingMatchesQt()
                 continue;
             if (probeMismatchForced.load())
                 direct.plane(0)[0] ^= 1;
-            sampleThroughQt(picture, turn, throughQt);
+            sampleThroughQt(picture, turn, throughQt, EncodeOptions::Fit::Contain);
             if (!(direct == throughQt))
                 return false;
         }
@@ -953,6 +958,16 @@ Sampling sampling()
         samplingInUse.store(inUse, std::memory_order_release);
     }
     return inUse;
+}
+
+// The encoder's own sampling where the check found it to match Qt and it
+// covers the picture and the fit; Qt's calls otherwise.
+void sampleCanvas(const QImage &image, Turn turn, EncodeOptions::Fit fit, Canvas &canvas)
+{
+    if (fit == EncodeOptions::Fit::Contain && sampling() == Sampling::Direct
+        && sampleDirectly(image, turn, canvas))
+        return;
+    sampleThroughQt(image, turn, canvas, fit);
 }
 
 } // namespace
@@ -982,8 +997,7 @@ QByteArray ImageEncoder::encode(const QImage &image, const ModelInfo &panel)
 
     Canvas canvas(W, H, panel.isRGB ? 3 : 1);
     const Turn turn = turnFor(image, panel);
-    if (sampling() != Sampling::Direct || !sampleDirectly(image, turn, canvas))
-        sampleThroughQt(image, turn, canvas);
+    sampleCanvas(image, turn, EncodeOptions::Fit::Contain, canvas);
     diffuseAndPack(canvas, stream.data());
     return stream;
 }
@@ -1004,7 +1018,7 @@ int ImageEncoder::windowTurn(const QImage &image, const ModelInfo &panel)
 }
 
 void ImageEncoder::placeOnCanvas(const QImage &image, const ModelInfo &panel, int quarterTurns,
-                                 uchar *const *planes, qsizetype stride)
+                                 EncodeOptions::Fit fit, uchar *const *planes, qsizetype stride)
 {
     const int W = panel.width, H = panel.height;
     const int planeCount = panel.isRGB ? 3 : 1;
@@ -1018,8 +1032,8 @@ void ImageEncoder::placeOnCanvas(const QImage &image, const ModelInfo &panel, in
     const Turn turn = static_cast<Turn>(((quarterTurns % 4) + 4) % 4);
     if (image.isNull())
         canvas.fill(0, 0, W, H, 0);
-    else if (!sampleDirectly(image, turn, canvas))
-        sampleThroughQt(image, turn, canvas);
+    else
+        sampleCanvas(image, turn, fit, canvas);
     for (int p = 0; p < planeCount; ++p) {
         for (int y = 0; y < H; ++y)
             std::memcpy(planes[p] + qsizetype(y) * stride, canvas.line(p, y), size_t(W));

@@ -1,12 +1,12 @@
 #ifndef IMAGEENCODER_H
 #define IMAGEENCODER_H
 
+#include "encodeoptions.h"
 #include "modelinfo.h"
 
 #include <QByteArray>
 
 class QImage;
-struct EncodeOptions;
 
 // Turns any picture into a panel's native pixel stream: turned to the panel's
 // orientation, fitted with its aspect ratio kept, placed top left on black,
@@ -35,14 +35,14 @@ public:
     // The quarter turns clockwise that the window gives the picture on the
     // panel (0 to 3), its own mounting included.
     static int windowTurn(const QImage &image, const ModelInfo &panel);
-    // The window's canvas before dithering, into the caller's planes: the
-    // picture turned by the quarter turns, fitted with its aspect ratio kept
-    // and placed at the top left on black, exactly as the window computes it;
-    // then as grey levels in one plane for a monochrome panel, or as red,
-    // green and blue in three planes for a colour panel. Each plane has the
-    // panel's height in lines of its width in samples, `stride` apart.
-    static void placeOnCanvas(const QImage &image, const ModelInfo &panel, int quarterTurns, uchar *const *planes,
-                              qsizetype stride);
+    // The canvas before dithering, into the caller's planes: the picture
+    // turned by the quarter turns and fitted; for Contain, placed at the top
+    // left on black exactly as the window computes it. Then as grey levels in
+    // one plane for a monochrome panel, or as red, green and blue in three
+    // planes for a colour panel. Each plane has the panel's height in lines
+    // of its width in samples, `stride` apart.
+    static void placeOnCanvas(const QImage &image, const ModelInfo &panel, int quarterTurns,
+                              EncodeOptions::Fit fit, uchar *const *planes, qsizetype stride);
 };
 
 #endif // IMAGEENCODER_H

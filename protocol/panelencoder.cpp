@@ -2,20 +2,15 @@
 
 #include "ditherer.h"
 #include "imageencoder.h"
+#include "samplelevel.h"
 
 #include <QSize>
-#include <QTransform>
 
 #include <cmath>
 
 namespace PanelEncoder {
 
 namespace {
-
-int clamp255(int v)
-{
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
-}
 
 // sRGB to linear intensity, both 0..255.
 int linearOf(int v)
@@ -35,21 +30,6 @@ int quarterTurns(const QImage &image, const ModelInfo &panel, EncodeOptions::Rot
     return (seen + (panel.isRotated180 ? 2 : 0)) % 4;
 }
 
-// Cover and stretch: the literal Qt calls, as the window's fit would be made.
-QImage fitted(const QImage &image, const ModelInfo &panel, int quarters, EncodeOptions::Fit fit)
-{
-    const int W = panel.width, H = panel.height;
-    QImage turned = image;
-    if (quarters != 0)
-        turned = image.transformed(QTransform().rotate(90 * quarters), Qt::FastTransformation);
-    if (fit == EncodeOptions::Fit::Cover) {
-        const QImage scaled = turned.scaled(W, H, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation);
-        return scaled.copy((scaled.width() - W) / 2, (scaled.height() - H) / 2, W, H)
-                .convertToFormat(QImage::Format_RGB888);
-    }
-    return turned.scaled(W, H, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB888);
-}
-
 } // namespace
 
 std::array<uchar, 256> toneCurve(const EncodeOptions &options)
@@ -62,11 +42,11 @@ std::array<uchar, 256> toneCurve(const EncodeOptions &options)
         if (c == EncodeOptions::MaxLevel)
             s = s >= 128 ? 255 : 0;
         else if (c > 0)
-            s = clamp255(128 + (s - 128) * 100 / (100 - c));
+            s = SampleLevel::clamp255(128 + (s - 128) * 100 / (100 - c));
         else if (c < 0)
-            s = clamp255(128 + (s - 128) * (100 + c) / 100);
+            s = SampleLevel::clamp255(128 + (s - 128) * (100 + c) / 100);
         if (b != 0)
-            s = clamp255(s + b * 255 / 100);
+            s = SampleLevel::clamp255(s + b * 255 / 100);
         if (options.linear)
             s = linearOf(s);
         curve[size_t(v)] = uchar(s);
@@ -90,44 +70,20 @@ QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptio
         ditherer = Ditherer(W, H, planes);
 
     const int quarters = quarterTurns(image, panel, options.rotation);
-    // Where the picture lies on the canvas; contain leaves black on the right
-    // or at the bottom, which is the panel's, not the picture's.
-    int pictureWidth = W, pictureHeight = H;
-    if (options.fit == EncodeOptions::Fit::Contain) {
-        QSize size = quarters % 2 ? image.size().transposed() : image.size();
-        size.scale(W, H, Qt::KeepAspectRatio);
-        pictureWidth = qBound(1, size.width(), W);
-        pictureHeight = qBound(1, size.height(), H);
-    }
-    if (options.fit == EncodeOptions::Fit::Contain) {
-        uchar *lines[3] = {ditherer.line(0, 0), planes > 1 ? ditherer.line(1, 0) : nullptr,
-                           planes > 1 ? ditherer.line(2, 0) : nullptr};
-        ImageEncoder::placeOnCanvas(image, panel, quarters, lines, ditherer.stride());
-    } else {
-        const QImage canvas = fitted(image, panel, quarters, options.fit);
-        for (int y = 0; y < H; ++y) {
-            const uchar *in = canvas.constScanLine(y);
-            if (planes == 1) {
-                uchar *grey = ditherer.line(0, y);
-                for (int x = 0; x < W; ++x, in += 3)
-                    grey[x] = uchar((30 * in[0] + 59 * in[1] + 11 * in[2]) / 100);
-            } else {
-                uchar *red = ditherer.line(0, y), *green = ditherer.line(1, y), *blue = ditherer.line(2, y);
-                for (int x = 0; x < W; ++x, in += 3) {
-                    red[x] = in[0];
-                    green[x] = in[1];
-                    blue[x] = in[2];
-                }
-            }
-        }
-    }
+    uchar *lines[3] = {ditherer.line(0, 0), planes > 1 ? ditherer.line(1, 0) : nullptr,
+                       planes > 1 ? ditherer.line(2, 0) : nullptr};
+    ImageEncoder::placeOnCanvas(image, panel, quarters, options.fit, lines, ditherer.stride());
 
-    EncodeOptions tone;
-    tone.invert = options.invert;
-    tone.contrast = options.contrast;
-    tone.brightness = options.brightness;
-    tone.linear = options.linear;
-    if (!tone.isDefault()) {
+    if (options.changesTone()) {
+        // Contain leaves black on the right or at the bottom, which is the
+        // panel's, not the picture's.
+        int pictureWidth = W, pictureHeight = H;
+        if (options.fit == EncodeOptions::Fit::Contain) {
+            QSize size = quarters % 2 ? image.size().transposed() : image.size();
+            size.scale(W, H, Qt::KeepAspectRatio);
+            pictureWidth = qBound(1, size.width(), W);
+            pictureHeight = qBound(1, size.height(), H);
+        }
         const std::array<uchar, 256> curve = toneCurve(options);
         for (int p = 0; p < planes; ++p) {
             for (int y = 0; y < pictureHeight; ++y) {

@@ -1,5 +1,6 @@
 #include "tavikprotocol.h"
 
+#include "boardanswers.h"
 #include "devkitdiscovery.h"
 #include "factoryimages.h"
 #include "imageencoder.h"
@@ -20,7 +21,6 @@ TavikProtocol::TavikProtocol(QObject *parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
 {
-    FactoryImages::registerResources();
     m_panel = modelCatalog.value(QLatin1String(DefaultModel));
     connect(m_port, &QSerialPort::readyRead, this, &TavikProtocol::onDataReady);
     connect(m_port, &QSerialPort::errorOccurred, m_port,
@@ -231,9 +231,9 @@ void TavikProtocol::readAnswers(const QByteArray &bytes)
         qDebug() << "Received" << key << "=" << value;
 
         if (key == "version")
-            m_version = QString::fromUtf8(value);
+            m_version = BoardAnswers::text(value);
         else if (key == "display_model")
-            applyModel(QString::fromUtf8(value));
+            applyModel(BoardAnswers::text(value));
 
         emit valueReceived(key, value);
     }

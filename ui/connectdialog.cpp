@@ -85,14 +85,16 @@ void ConnectDialog::timerEvent(QTimerEvent *event)
     // A kit may come and go under the path given, as a simulated one does
     // when it restarts; a kit listed already is not listed twice.
     const QString given = givenPort();
-    const QString resolved = PortAccess::resolvePortName(given);
-    const bool listed = std::any_of(kits.cbegin(), kits.cend(), [&resolved](const Devkit &kit) {
-        return kit.systemLocation == resolved;
-    });
-    if (!given.isEmpty() && !listed && QFileInfo::exists(resolved)) {
-        auto *item = new QListWidgetItem(given);
-        item->setData(Qt::UserRole, resolved);
-        ui->lstPorts->addItem(item);
+    if (!given.isEmpty()) {
+        const QString resolved = PortAccess::resolvePortName(given);
+        const bool listed = std::any_of(kits.cbegin(), kits.cend(), [&resolved](const Devkit &kit) {
+            return kit.systemLocation == resolved;
+        });
+        if (!listed && QFileInfo::exists(resolved)) {
+            auto *item = new QListWidgetItem(given);
+            item->setData(Qt::UserRole, resolved);
+            ui->lstPorts->addItem(item);
+        }
     }
 
     const int count = ui->lstPorts->count();

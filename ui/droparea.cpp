@@ -13,31 +13,40 @@ DropArea::DropArea(QWidget *parent)
     clear();
 }
 
+QString DropArea::idleText()
+{
+    return tr("<Drop Images Here>");
+}
+
 void DropArea::clear()
 {
-    setText(tr("<Drop Images Here>"));
+    setText(idleText());
     setBackgroundRole(QPalette::Dark);
 }
 
-// While idle the hints are noted; a picture then shows with them.
 QSize DropArea::sizeHint() const
 {
-    if (showsPicture())
-        return m_idleSizeHint.isValid() ? m_idleSizeHint : m_textSizeHint;
-    const QSize hint = QLabel::sizeHint();
-    if (text() == tr("<Drop Images Here>"))
-        m_idleSizeHint = hint;
-    return hint;
+    return hint(false);
 }
 
 QSize DropArea::minimumSizeHint() const
 {
-    if (showsPicture())
-        return m_idleMinimumSizeHint.isValid() ? m_idleMinimumSizeHint : m_textMinimumSizeHint;
-    const QSize hint = QLabel::minimumSizeHint();
-    if (text() == tr("<Drop Images Here>"))
-        m_idleMinimumSizeHint = hint;
-    return hint;
+    return hint(true);
+}
+
+// While idle the hints are noted; a picture then shows with them.
+QSize DropArea::hint(bool minimum) const
+{
+    QSize &idleHint = minimum ? m_idleMinimumSizeHint : m_idleSizeHint;
+    if (showsPicture()) {
+        if (idleHint.isValid())
+            return idleHint;
+        return minimum ? m_textMinimumSizeHint : m_textSizeHint;
+    }
+    const QSize labelHint = minimum ? QLabel::minimumSizeHint() : QLabel::sizeHint();
+    if (text() == idleText())
+        idleHint = labelHint;
+    return labelHint;
 }
 
 bool DropArea::showsPicture() const
@@ -77,21 +86,13 @@ void DropArea::dragLeaveEvent(QDragLeaveEvent *event)
 void DropArea::dropEvent(QDropEvent *event)
 {
     const QMimeData *mimeData = event->mimeData();
-
-    // A picture that cannot become a pixmap (Qt runs out of memory for it)
-    // would reach the panel as a black screen: it is refused like a bad file.
+    QPixmap pixmap;
+    QString refusal = tr("Invalid image file");
     if (mimeData->hasImage()) {
-        const QPixmap pixmap = qvariant_cast<QPixmap>(mimeData->imageData());
-        if (!pixmap.isNull()) {
-            showPicture(pixmap);
-            emit imageDropped(pixmap);
-        } else {
-            setText(tr("Invalid image file"));
-        }
+        pixmap = qvariant_cast<QPixmap>(mimeData->imageData());
     } else if (mimeData->hasUrls() && !mimeData->urls().isEmpty()) {
         const QString path = mimeData->urls().constFirst().toLocalFile();
         PictureReader reader;
-        QPixmap pixmap;
         if (!path.isEmpty()) {
             // The file's content decides whether it is a picture, not its
             // name; a photo's orientation tag is applied.
@@ -99,21 +100,25 @@ void DropArea::dropEvent(QDropEvent *event)
             if (!image.isNull())
                 pixmap = QPixmap::fromImage(PictureReader::asDisplayed(image));
         }
-        if (!pixmap.isNull()) {
-            showPicture(pixmap);
-            emit imageDropped(pixmap);
-        } else if (reader.error() == PictureReader::TooLarge) {
-            setText(tr("Invalid image file: the picture is too large, %1 x %2 pixels, at most %3 megapixels")
-                            .arg(reader.refusedSize().width())
-                            .arg(reader.refusedSize().height())
-                            .arg(PictureReader::MaxPixels / 1000000));
-        } else {
-            setText(tr("Invalid image file"));
+        if (reader.error() == PictureReader::TooLarge) {
+            refusal = tr("Invalid image file: the picture is too large, %1 x %2 pixels, at most %3 "
+                         "megapixels")
+                              .arg(reader.refusedSize().width())
+                              .arg(reader.refusedSize().height())
+                              .arg(PictureReader::MaxPixels / 1000000);
         }
     } else {
-        setText(tr("Cannot display data"));
+        refusal = tr("Cannot display data");
     }
 
+    // A picture that cannot become a pixmap (Qt runs out of memory for it)
+    // would reach the panel as a black screen: it is refused like a bad file.
+    if (!pixmap.isNull()) {
+        showPicture(pixmap);
+        emit imageDropped(pixmap);
+    } else {
+        setText(refusal);
+    }
     setBackgroundRole(QPalette::Dark);
     event->acceptProposedAction();
 }

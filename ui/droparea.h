@@ -32,6 +32,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    static QString idleText();
+    QSize hint(bool minimum) const;
     void showPicture(const QPixmap &pixmap);
     bool showsPicture() const;
 
