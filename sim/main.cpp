@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr int MinZoom = 1;
-constexpr int MaxZoom = 8;
-
 void printLine(FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -111,9 +108,12 @@ int main(int argc, char *argv[])
         }
         bool ok = false;
         zoom = parser.value(options.zoom).toInt(&ok);
-        if (!ok || zoom < MinZoom || zoom > MaxZoom) {
-            printLine(stderr, QStringLiteral("Invalid zoom \"%1\": give a whole number from %2 to %3")
-                                  .arg(parser.value(options.zoom)).arg(MinZoom).arg(MaxZoom));
+        if (!ok || zoom < SimWindow::MinZoom || zoom > SimWindow::MaxZoom) {
+            printLine(stderr,
+                      QStringLiteral("Invalid zoom \"%1\": give a whole number from %2 to %3")
+                              .arg(parser.value(options.zoom))
+                              .arg(SimWindow::MinZoom)
+                              .arg(SimWindow::MaxZoom));
             return 2;
         }
     }

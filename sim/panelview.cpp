@@ -1,5 +1,7 @@
 #include "panelview.h"
 
+#include "tavikcommands.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,8 +16,9 @@ const QColor Glass(0x50, 0x56, 0x5d);
 // A warm white LED seen through the light guide.
 const QColor Glow(255, 242, 210);
 
-constexpr int MinCurrent = 1000;
-constexpr int MaxCurrent = 25000;
+// The board's range of currents, in microamperes.
+constexpr int MinCurrent = int(TavikCommands::MinCurrentMilliamps * 1000);
+constexpr int MaxCurrent = int(TavikCommands::MaxCurrentMilliamps * 1000);
 
 } // namespace
 

@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QString>
 
-class QSocketNotifier;
-
 // Tells whether another process has a port open, from the open and close
 // events of the port's file (inotify, Linux only). Descriptors opened before
 // the watch began are not counted, which is how the pseudo-terminal server's
@@ -40,7 +38,6 @@ private:
     int m_watch = -1;
     int m_opens = 0;
     bool m_known = false;
-    QSocketNotifier *m_notifier = nullptr;
 };
 
 #endif // PORTWATCHER_H

@@ -43,11 +43,6 @@ QString milliamperes(int microamperes)
     return QStringLiteral("%1 mA").arg(microamperes / 1000.0);
 }
 
-QString colourName(int code)
-{
-    return colorCodes.key(code);
-}
-
 } // namespace
 
 SimBoard::SimBoard(QObject *parent)
@@ -327,7 +322,7 @@ void SimBoard::runNumberCommand(char command, int value)
             return;
         }
         fill(value);
-        noteCommand(QStringLiteral("fill %1").arg(colourName(value)));
+        noteCommand(QStringLiteral("fill %1").arg(colorCodes.key(value)));
         emit screenChanged();
         return;
     case 'W':

@@ -51,6 +51,7 @@ SimKit::SimKit(QObject *parent)
     connect(m_server, &PtyServer::resetRequested, this,
             [this] { restart(QStringLiteral("Board reset: reconnecting")); });
     connect(m_watcher, &PortWatcher::openChanged, this, &SimKit::controllerChanged);
+    connect(m_board, &SimBoard::screenChanged, this, &SimKit::writeScreenshot);
 }
 
 SimKit::~SimKit()
@@ -63,13 +64,8 @@ SimKit::~SimKit()
 
 void SimKit::setScreenshotFile(const QString &path)
 {
-    if (m_screenshotFile.isEmpty() && !path.isEmpty())
-        connect(m_board, &SimBoard::screenChanged, this, &SimKit::writeScreenshot);
-    else if (path.isEmpty())
-        disconnect(m_board, &SimBoard::screenChanged, this, &SimKit::writeScreenshot);
     m_screenshotFile = path;
-    if (!path.isEmpty())
-        writeScreenshot();
+    writeScreenshot();
 }
 
 bool SimKit::start()
@@ -171,6 +167,8 @@ bool SimKit::saveScreen(const QString &fileName) const
 
 void SimKit::writeScreenshot()
 {
+    if (m_screenshotFile.isEmpty())
+        return;
     if (!saveScreen(m_screenshotFile))
         emit warning(QStringLiteral("Cannot write the screenshot %1").arg(m_screenshotFile));
 }

@@ -36,7 +36,6 @@ public:
 
     // A PNG file that always holds what a person sees (screenAsSeen()).
     void setScreenshotFile(const QString &path);
-    QString screenshotFile() const { return m_screenshotFile; }
 
     void setRestartDelay(int ms) { m_restartDelayMs = ms; }
 

@@ -4,6 +4,7 @@
 #include "ptyserver.h"
 #include "simboard.h"
 #include "simkit.h"
+#include "tavikcommands.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,6 +15,20 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QVBoxLayout>
+
+namespace {
+
+// "LS027B7DH01 (400 x 240, monochrome)", in the panel menu and the status.
+QString panelText(const QString &model, const ModelInfo &panel)
+{
+    return SimWindow::tr("%1 (%2 x %3, %4)")
+            .arg(model)
+            .arg(panel.width)
+            .arg(panel.height)
+            .arg(panel.isRGB ? SimWindow::tr("colour") : SimWindow::tr("monochrome"));
+}
+
+} // namespace
 
 SimWindow::SimWindow(SimKit *kit, QWidget *parent)
     : QMainWindow(parent)
@@ -71,13 +86,7 @@ void SimWindow::buildMenus()
     // Putting another panel on restarts the kit with it.
     QMenu *panelMenu = menuBar()->addMenu(tr("&Panel"));
     for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it) {
-        const ModelInfo &panel = it.value();
-        QAction *action = panelMenu->addAction(
-                tr("%1 (%2 x %3, %4)")
-                        .arg(it.key())
-                        .arg(panel.width)
-                        .arg(panel.height)
-                        .arg(panel.isRGB ? tr("colour") : tr("monochrome")));
+        QAction *action = panelMenu->addAction(panelText(it.key(), it.value()));
         action->setObjectName(QStringLiteral("action_Panel_%1").arg(it.key()));
         action->setData(it.key());
         action->setCheckable(true);
@@ -141,11 +150,6 @@ void SimWindow::saveScreenAs()
         QMessageBox::warning(this, tr("Save screen as PNG"), tr("Cannot write %1.").arg(fileName));
 }
 
-QString SimWindow::statusText() const
-{
-    return m_status->text();
-}
-
 void SimWindow::showScreen()
 {
     const SimBoard *board = m_kit->board();
@@ -178,29 +182,21 @@ void SimWindow::showStatus()
         lines << (m_kit->isRestarting() ? tr("Restarting: no port") : tr("No port"));
     }
 
-    QString controller;
-    if (!m_kit->isServing())
-        controller = tr("No controller connected");
-    else if (!m_kit->isControllerKnown())
+    const bool serving = m_kit->isServing();
+    QString controller = tr("No controller connected");
+    if (serving && !m_kit->isControllerKnown())
         controller = tr("Controller: cannot tell");
-    else if (m_kit->isControllerConnected())
+    else if (serving && m_kit->isControllerConnected())
         controller = tr("Controller connected");
-    else
-        controller = tr("No controller connected");
     lines << controller + tr(" · %1 bytes received").arg(board->bytesReceived());
 
-    const ModelInfo panel = board->model();
-    lines << tr("Panel %1 (%2 x %3, %4) · firmware %5")
-                     .arg(board->modelName())
-                     .arg(panel.width)
-                     .arg(panel.height)
-                     .arg(panel.isRGB ? tr("colour") : tr("monochrome"), board->firmwareVersion());
+    lines << tr("Panel %1 · firmware %2")
+                     .arg(panelText(board->modelName(), board->model()), board->firmwareVersion());
 
     QString light = board->isLedOn()
             ? tr("LED on at %1 mA").arg(board->liveCurrent() / 1000.0)
             : tr("LED off");
-    // The delay counts ticks of 20 ms.
-    const double delay = board->defaultDelay() * 20 / 1000.0;
+    const double delay = board->defaultDelay() * TavikCommands::SecondsPerTick;
     const QString slides = board->slideCount() == 1
             ? tr("1 slide, %1 s").arg(delay)
             : tr("%1 slides, %2 s each").arg(board->slideCount()).arg(delay);

@@ -28,7 +28,6 @@ public:
     bool saveScreen(const QString &fileName);
 
     PanelView *panelView() const { return m_view; }
-    QString statusText() const;
 
 private:
     void saveScreenAs();

@@ -22,12 +22,26 @@ ensure_packages() {
     apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# start_xvfb LOG PIDS: starts Xvfb with room for the controller and the kit
+# side by side, its messages in LOG, and exports DISPLAY for it. Its process is
+# added to the array named PIDS at once, for the caller to end even when Xvfb
+# fails to start; that fails after 30 s without a display.
+start_xvfb() {
+    local log=$1
+    local -n started_pids=$2
+    local xvfb_out display_number
+    exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 1760x800x24 -nolisten tcp 2>"$log")
+    started_pids+=($!)
+    if ! read -r -t 30 display_number <&"$xvfb_out"; then
+        echo "Xvfb did not start; see $log" >&2
+        return 1
+    fi
+    export DISPLAY=":$display_number"
+}
+
 # What building the controller, the simulated kit and the tests needs.
 BUILD_PACKAGES=(cmake make g++ qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev fonts-dejavu-core)
 
-# What the tests need besides the build: the window's screenshots and the
-# command line's tests.
-TEST_PACKAGES=()
 # The sanitized build and the fuzzers: clang, its sanitizer and libFuzzer
 # runtimes, and llvm-symbolizer for readable reports.
 SANITIZER_PACKAGES=(clang libclang-rt-dev llvm)

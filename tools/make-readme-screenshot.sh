@@ -15,14 +15,9 @@ ensure_packages "${BUILD_PACKAGES[@]}" xvfb
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD" --parallel "$(nproc)" --target readmeshot
 
-exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 1760x800x24 -nolisten tcp 2>"$BUILD/xvfb.log")
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-if ! read -r -t 30 display_number <&"$xvfb_out"; then
-    echo "Xvfb did not start; see $BUILD/xvfb.log" >&2
-    exit 1
-fi
+xvfb=()
+trap 'kill "${xvfb[@]}" 2>/dev/null || true; wait "${xvfb[@]}" 2>/dev/null || true' EXIT
+start_xvfb "$BUILD/xvfb.log" xvfb || exit 1
 
-DISPLAY=":$display_number" QT_QPA_PLATFORM=xcb \
-    "$BUILD/tools/readmeshot/readmeshot" "$PHOTO" "$ROOT/docs/screenshot.png"
+QT_QPA_PLATFORM=xcb "$BUILD/tools/readmeshot/readmeshot" "$PHOTO" "$ROOT/docs/screenshot.png"
 echo "Wrote $ROOT/docs/screenshot.png"

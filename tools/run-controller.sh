@@ -44,13 +44,7 @@ trap 'exit 130' INT TERM
 
 if $headless; then
     echo "No display found: running the windows under Xvfb."
-    exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 1760x800x24 -nolisten tcp 2>"$BUILD/xvfb.log")
-    pids+=($!)
-    if ! read -r -t 30 display_number <&"$xvfb_out"; then
-        echo "Xvfb did not start; see $BUILD/xvfb.log" >&2
-        exit 1
-    fi
-    export DISPLAY=":$display_number"
+    start_xvfb "$BUILD/xvfb.log" pids || exit 1
 fi
 
 # The controller on the left, the kit beside it.

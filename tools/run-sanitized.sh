@@ -13,7 +13,7 @@ FUZZ_SECONDS="${PELTA_FUZZ_SECONDS:-60}"
 FUZZERS=(answers imageencoder framesplitter)
 source "$ROOT/tools/ensure-packages.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${SANITIZER_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${SANITIZER_PACKAGES[@]}"
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DPELTA_BUILD_TESTS=ON -DPELTA_SANITIZE=ON -DPELTA_BUILD_FUZZERS=ON
