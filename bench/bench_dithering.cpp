@@ -3,13 +3,13 @@
 // should stay under. "atkinson" is the window's own fast path; "atkinson
 // (general)" the same stream through the path that the other options take.
 
+#include "benchsupport.h"
 #include "encodeoptions.h"
 #include "imageencoder.h"
 #include "modelinfo.h"
 #include "panelencoder.h"
 
 #include <QImage>
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -36,49 +36,22 @@ const Panel Panels[] = {
     {"mono 336x536", "LS032B7DD02", 3},
 };
 
-// A smooth gradient with noise on top, the panel's size: roughly a photo.
-QImage photo(int width, int height, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const quint32 noise = random.generate();
-            const int r = (x * 255 / width + int(noise & 0x3f)) & 0xff;
-            const int g = (y * 255 / height + int((noise >> 8) & 0x3f)) & 0xff;
-            const int b = ((x + y) * 255 / (width + height) + int((noise >> 16) & 0x3f)) & 0xff;
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
-
 std::string caseName(const std::string &method, const Panel &panel)
 {
     return method + "/" + panel.label;
 }
 
-class MedianTable : public benchmark::ConsoleReporter
+class MedianTable : public MedianCollector
 {
 public:
     explicit MedianTable(std::vector<std::string> methods)
-        : ConsoleReporter(OO_Tabular), m_methods(std::move(methods))
+        : m_methods(std::move(methods))
     {
-    }
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
     }
 
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        MedianCollector::Finalize();
         std::printf("\nMedian wall time of %d repetitions, milliseconds (target %.1f)\n", Repetitions, TargetMs);
         std::printf("%-20s", "method");
         for (const Panel &panel : Panels)
@@ -102,7 +75,6 @@ public:
 
 private:
     std::vector<std::string> m_methods;
-    std::map<std::string, double> m_medians;
 };
 
 } // namespace
@@ -118,7 +90,8 @@ int main(int argc, char **argv)
         methods.push_back(method);
         for (const Panel &panel : Panels) {
             const ModelInfo info = modelCatalog.value(QLatin1String(panel.model));
-            const QImage picture = photo(info.width, info.height, quint32(panel.seed));
+            const QImage picture
+                    = photo(info.width, info.height, QImage::Format_ARGB32, quint32(panel.seed));
             benchmark::RegisterBenchmark(caseName(method, panel).c_str(),
                                          [picture, info, options, general](benchmark::State &state) {
                                              for (auto _ : state) {

@@ -2,12 +2,12 @@
 // panel-sized pictures and on phone photos, and ends with a table of the
 // medians, their ratio and the time each case should stay under.
 
+#include "benchsupport.h"
 #include "imageencoder.h"
 #include "modelinfo.h"
 #include "referenceencoder.h"
 
 #include <QImage>
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -27,24 +27,6 @@ struct Case
     QImage picture;
     double targetMs;
 };
-
-// A smooth gradient with noise on top, roughly what a photo costs to read.
-QImage photo(int width, int height, QImage::Format format, quint32 seed)
-{
-    QImage image(width, height, format);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const quint32 noise = random.generate();
-            const int r = (x * 255 / width + int(noise & 0x3f)) & 0xff;
-            const int g = (y * 255 / height + int((noise >> 8) & 0x3f)) & 0xff;
-            const int b = ((x + y) * 255 / (width + height) + int((noise >> 16) & 0x3f)) & 0xff;
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
 
 std::vector<Case> &cases()
 {
@@ -67,23 +49,12 @@ const char *const Production = "production";
 const char *const Reference = "reference";
 
 // Collects the median of every benchmark and prints the comparison at the end.
-class MedianTable : public benchmark::ConsoleReporter
+class MedianTable : public MedianCollector
 {
 public:
-    MedianTable() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        MedianCollector::Finalize();
         std::printf("\nMedian wall time of %d repetitions, milliseconds\n", Repetitions);
         std::printf("%-42s %11s %11s %8s %8s\n", "case", "production", "reference", "ratio", "target");
         for (const Case &c : cases()) {
@@ -114,8 +85,6 @@ private:
         std::snprintf(text, sizeof text, pattern, value);
         return text;
     }
-
-    std::map<std::string, double> m_medians;
 };
 
 template <typename Encoder>

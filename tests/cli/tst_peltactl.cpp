@@ -2,10 +2,10 @@
 // sends, what it refuses before sending anything more, its exit codes, its
 // JSON, and its preview against the simulated panel's screen.
 
-#include "factoryimages.h"
 #include "modelinfo.h"
 #include "panelstream.h"
 #include "peltactlrun.h"
+#include "peltactltest.h"
 #include "peltaversion.h"
 #include "ptyserver.h"
 #include "rawkit.h"
@@ -20,24 +20,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const QByteArray Esc("\x1b");
-
-QByteArray cmd(const char *tail)
-{
-    return Esc + tail;
-}
-
-// Only ever reached when something is broken.
-constexpr int ArrivalTimeoutMs = 20000;
-
-QStringList strings(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list << QString::fromUtf8(item);
-    return list;
-}
 
 bool kitsAttached()
 {
@@ -80,12 +62,8 @@ private:
     QString picture(const QString &name) const { return m_dir.filePath(name); }
     // Replaces "@port" and "@dir/" in the arguments.
     QStringList expand(const QStringList &arguments, const QString &port) const;
-    // Waits until the board has received exactly this, then a little longer
-    // to see that nothing follows.
-    bool boardReceivedOnly(const QByteArray &expected);
 
     QTemporaryDir m_dir;
-    QStringList m_pictures;
     PtyServer *m_server = nullptr;
 };
 
@@ -93,8 +71,7 @@ void TestPeltactl::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(PELTACTL_PATH)), PELTACTL_PATH);
     QVERIFY(m_dir.isValid());
-    m_pictures = TestPictures::writeKinds(m_dir.path());
-    QVERIFY(!m_pictures.isEmpty());
+    QVERIFY(!TestPictures::writeKinds(m_dir.path()).isEmpty());
     QFile text(m_dir.filePath(QStringLiteral("notes.txt")));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("not a picture\n");
@@ -114,25 +91,9 @@ void TestPeltactl::cleanup()
 
 QStringList TestPeltactl::expand(const QStringList &arguments, const QString &port) const
 {
-    QStringList result;
-    for (QString argument : arguments) {
-        argument.replace(QLatin1String("@port"), port);
-        argument.replace(QLatin1String("@dir/"), m_dir.path() + QLatin1Char('/'));
-        result << argument;
-    }
-    return result;
-}
-
-bool TestPeltactl::boardReceivedOnly(const QByteArray &expected)
-{
-    SimBoard *board = m_server->board();
-    const bool arrived =
-            QTest::qWaitFor([&] { return board->received().size() >= expected.size(); }, ArrivalTimeoutMs);
-    QTest::qWait(100);
-    if (arrived && board->received() == expected)
-        return true;
-    qWarning() << "received" << board->received().left(200) << "expected" << expected.left(200);
-    return false;
+    QStringList result = arguments;
+    result.replaceInStrings(QStringLiteral("@port"), port);
+    return inDir(result, m_dir.path());
 }
 
 void TestPeltactl::helpAndVersion_data()
@@ -296,7 +257,7 @@ void TestPeltactl::commandBytes()
     QVERIFY2(run.exitCode == 0, run.err.constData());
     // Not a terminal: no progress, and nothing else to say.
     QCOMPARE(run.err, QByteArray());
-    QVERIFY(boardReceivedOnly(expected));
+    QVERIFY(boardReceivedOnly(m_server->board(), expected));
 }
 
 void TestPeltactl::refused_data()
@@ -399,7 +360,7 @@ void TestPeltactl::refused()
                      && err.count(QLatin1Char('\n')) == 1,
              qPrintable(err));
     QVERIFY2(err.contains(message), qPrintable(err));
-    QVERIFY(boardReceivedOnly(expected));
+    QVERIFY(boardReceivedOnly(m_server->board(), expected));
 }
 
 void TestPeltactl::kitProblems_data()

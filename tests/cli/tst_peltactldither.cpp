@@ -8,6 +8,7 @@
 #include "modelinfo.h"
 #include "panelstream.h"
 #include "peltactlrun.h"
+#include "peltactltest.h"
 #include "picturereader.h"
 #include "ptyserver.h"
 #include "simboard.h"
@@ -18,19 +19,6 @@
 #include <functional>
 
 namespace {
-
-const QByteArray Esc("\x1b");
-
-// Only ever reached when something is broken.
-constexpr int ArrivalTimeoutMs = 20000;
-
-QStringList strings(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list << QString::fromUtf8(item);
-    return list;
-}
 
 EncodeOptions options(const std::function<void(EncodeOptions &)> &set)
 {
@@ -93,7 +81,6 @@ private:
     QString picture(const QString &name) const { return m_dir.filePath(name); }
     // The picture of the file as peltactl reads it.
     QImage read(const QString &name) const;
-    bool boardReceivedOnly(const QByteArray &expected);
 
     QTemporaryDir m_dir;
     PtyServer *m_server = nullptr;
@@ -122,18 +109,6 @@ QImage TestPeltactlDither::read(const QString &name) const
 {
     PictureReader reader;
     return PictureReader::asDisplayed(reader.read(picture(name)));
-}
-
-bool TestPeltactlDither::boardReceivedOnly(const QByteArray &expected)
-{
-    SimBoard *board = m_server->board();
-    const bool arrived =
-            QTest::qWaitFor([&] { return board->received().size() >= expected.size(); }, ArrivalTimeoutMs);
-    QTest::qWait(100);
-    if (arrived && board->received() == expected)
-        return true;
-    qWarning() << "received" << board->received().size() << "bytes, expected" << expected.size();
-    return false;
 }
 
 void TestPeltactlDither::showWithOptions_data()
@@ -221,7 +196,7 @@ void TestPeltactlDither::showWithOptions()
     const QByteArray stream = ImageEncoder::encode(read(file), panel, expected);
     if (expected.isDefault())
         QCOMPARE(stream, ImageEncoder::encode(read(file), panel));
-    QVERIFY(boardReceivedOnly(Esc + "?M" + Esc + "c" + Esc + "D" + stream));
+    QVERIFY(boardReceivedOnly(m_server->board(), Esc + "?M" + Esc + "c" + Esc + "D" + stream));
 }
 
 void TestPeltactlDither::slideshowWithOptions()
@@ -245,7 +220,7 @@ void TestPeltactlDither::slideshowWithOptions()
         bytes += Esc + "c" + Esc + "D" + ImageEncoder::encode(read(QLatin1String(file)), panel, expected);
         bytes += Esc + "W" + QByteArray::number(slot++) + ",";
     }
-    QVERIFY(boardReceivedOnly(bytes + Esc + "!N2,"));
+    QVERIFY(boardReceivedOnly(m_server->board(), bytes + Esc + "!N2,"));
 }
 
 void TestPeltactlDither::previewWithOptions_data()
@@ -334,8 +309,8 @@ void TestPeltactlDither::refused()
     QFETCH(QString, message);
 
     m_server->board()->clearReceived();
-    arguments.replaceInStrings(QStringLiteral("@dir/"), m_dir.path() + QLatin1Char('/'));
-    message.replace(QLatin1String("@dir/"), m_dir.path() + QLatin1Char('/'));
+    arguments = inDir(arguments, m_dir.path());
+    message = inDir(message, m_dir.path());
     const PeltactlRun run = runPeltactl(QStringList{QStringLiteral("-p"), m_server->portName()} + arguments);
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);

@@ -7,6 +7,7 @@
 #include "modelinfo.h"
 #include "panelstream.h"
 #include "peltactlrun.h"
+#include "peltactltest.h"
 #include "picturereader.h"
 #include "simboard.h"
 #include "slowkit.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-// Only ever reached when something is broken.
-constexpr int ArrivalTimeoutMs = 20000;
 // Fast enough for any test; the slow kit is the exception.
 constexpr int FastBytesPerTick = 1 << 20;
 
@@ -83,6 +82,8 @@ bool writeFile(const QString &name, const QByteArray &bytes)
 
 } // namespace
 
+Q_DECLARE_METATYPE(EncodeOptions)
+
 class TestPeltactlStream : public QObject
 {
     Q_OBJECT
@@ -118,17 +119,27 @@ void TestPeltactlStream::framesFromPipeInOrder_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<QByteArrayList>("frames");
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<EncodeOptions>("encoding");
 
     const QString mono = QStringLiteral("LS027B7DH01");
-    QTest::newRow("PNG") << mono << QByteArrayList{png(0), png(1), png(2), png(3)} << QStringList();
-    QTest::newRow("JPEG") << mono << QByteArrayList{jpeg(0), jpeg(1), jpeg(2)} << QStringList();
+    QTest::newRow("PNG") << mono << QByteArrayList {png(0), png(1), png(2), png(3)} << QStringList()
+                         << EncodeOptions();
+    QTest::newRow("JPEG") << mono << QByteArrayList {jpeg(0), jpeg(1), jpeg(2)} << QStringList()
+                          << EncodeOptions();
     QTest::newRow("PNG and JPEG, colour panel")
-            << QStringLiteral("LPM027M128B") << QByteArrayList{png(0), jpeg(1), png(2), jpeg(3)} << QStringList();
+            << QStringLiteral("LPM027M128B") << QByteArrayList {png(0), jpeg(1), png(2), jpeg(3)}
+            << QStringList() << EncodeOptions();
     QTest::newRow("panel mounted upside down")
-            << QStringLiteral("LS013B7DH05") << QByteArrayList{png(0), png(1)} << QStringList();
+            << QStringLiteral("LS013B7DH05") << QByteArrayList {png(0), png(1)} << QStringList()
+            << EncodeOptions();
+    EncodeOptions stuckiInverted;
+    stuckiInverted.dither = EncodeOptions::Dither::Stucki;
+    stuckiInverted.invert = true;
     QTest::newRow("with picture options")
-            << mono << QByteArrayList{png(0), png(1), png(2)}
-            << QStringList{QStringLiteral("--dither"), QStringLiteral("stucki"), QStringLiteral("--invert")};
+            << mono << QByteArrayList {png(0), png(1), png(2)}
+            << QStringList {QStringLiteral("--dither"), QStringLiteral("stucki"),
+                            QStringLiteral("--invert")}
+            << stuckiInverted;
 }
 
 void TestPeltactlStream::framesFromPipeInOrder()
@@ -136,12 +147,8 @@ void TestPeltactlStream::framesFromPipeInOrder()
     QFETCH(QString, model);
     QFETCH(QByteArrayList, frames);
     QFETCH(QStringList, options);
+    QFETCH(EncodeOptions, encoding);
 
-    EncodeOptions encoding;
-    if (!options.isEmpty()) {
-        encoding.dither = EncodeOptions::Dither::Stucki;
-        encoding.invert = true;
-    }
     SlowKit kit(model, FastBytesPerTick, 2);
     QVERIFY(kit.isOpen());
     QProcess process;

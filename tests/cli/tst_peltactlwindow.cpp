@@ -4,8 +4,10 @@
 
 #include "droparea.h"
 #include "mainwindow.h"
+#include "messageboxes.h"
 #include "modelinfo.h"
 #include "peltactlrun.h"
+#include "peltactltest.h"
 #include "ptyserver.h"
 #include "simboard.h"
 #include "testpictures.h"
@@ -18,36 +20,6 @@
 #include <QUrl>
 
 namespace {
-
-const QByteArray Esc("\x1b");
-
-QByteArray cmd(const char *tail)
-{
-    return Esc + tail;
-}
-
-// Only ever reached when something is broken.
-constexpr int ArrivalTimeoutMs = 20000;
-
-// Clicks the button of the next message box that has this text.
-void clickInNextBox(QObject *context, const QString &buttonText)
-{
-    QTimer::singleShot(0, context, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            clickInNextBox(context, buttonText);
-            return;
-        }
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == buttonText) {
-                button->click();
-                return;
-            }
-        }
-        // Never leave a box open: the test would wait on it for ever.
-        box->buttons().first()->click();
-    });
-}
 
 // The window, connected to a simulated kit of its own.
 class WindowRig
@@ -84,7 +56,9 @@ public:
     // What the window sends for a confirmed restore.
     QByteArray restore()
     {
-        clickInNextBox(&window, QStringLiteral("Yes, erase all data"));
+        MessageBoxes::onNext(&window, 0, [](QMessageBox *box) {
+            MessageBoxes::click(box, QStringLiteral("Yes, erase all data"));
+        });
         window.findChild<QPushButton *>(QStringLiteral("btnRestore"))->click();
         if (!QTest::qWaitFor([this] { return server.board()->resetCount() == 1; }, ArrivalTimeoutMs))
             return "(restore missing)";

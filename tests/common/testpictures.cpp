@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QVector>
@@ -93,6 +94,14 @@ QByteArray encoded(const QImage &image, const char *format, int quality)
 QByteArray jpegOf(const QImage &image)
 {
     return encoded(image, "JPG", 100);
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
 }
 
 QByteArray withOrientation(const QByteArray &jpeg, int orientation)

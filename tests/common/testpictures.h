@@ -33,6 +33,9 @@ QByteArray encoded(const QImage &image, const char *format, int quality = -1);
 
 QByteArray jpegOf(const QImage &image);
 
+// Writes the bytes as the whole file. Returns its path, empty on failure.
+QString writeFile(const QString &path, const QByteArray &bytes);
+
 // A JPEG with an Exif segment right after its start that holds only the
 // orientation tag (1 to 8).
 QByteArray withOrientation(const QByteArray &jpeg, int orientation);

@@ -4,6 +4,7 @@
 
 #include "connectdialog.h"
 #include "mainwindow.h"
+#include "messageboxes.h"
 
 #include <QtTest>
 #include <QDialogButtonBox>
@@ -45,19 +46,8 @@ void pickInConnectDialog(QObject *context, const QString &text, QElapsedTimer cl
 
 void confirmRestore(QObject *context)
 {
-    QTimer::singleShot(20, context, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            confirmRestore(context);
-            return;
-        }
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == QLatin1String("Yes, erase all data")) {
-                button->click();
-                return;
-            }
-        }
-        box->buttons().first()->click();
+    MessageBoxes::onNext(context, 20, [](QMessageBox *box) {
+        MessageBoxes::click(box, QStringLiteral("Yes, erase all data"));
     });
 }
 

@@ -1,7 +1,8 @@
 #include "referencedithering.h"
 
+#include "referenceencoder.h"
+
 #include <QImage>
-#include <QTransform>
 
 #include <cmath>
 #include <map>
@@ -67,16 +68,7 @@ QByteArray encode(const QImage &image, const ModelInfo &panel, EncodeOptions::Di
     const int H = panel.height;
     const int channels = panel.isRGB ? 3 : 1;
 
-    // The window's canvas.
-    QTransform transform;
-    if ((W > H) != (image.width() > image.height()))
-        transform.rotate(90);
-    if (panel.isRotated180)
-        transform.rotate(180);
-    const QImage canvas = image.transformed(transform, Qt::FastTransformation)
-                                  .scaled(W, H, Qt::KeepAspectRatio, Qt::FastTransformation)
-                                  .copy(0, 0, W, H)
-                                  .convertToFormat(QImage::Format_RGB888);
+    const QImage canvas = ReferenceEncoder::canvas(image, panel);
 
     std::vector<int> samples(size_t(W * H * channels));
     auto at = [&](int x, int y, int c) -> int & { return samples[size_t((y * W + x) * channels + c)]; };

@@ -7,15 +7,10 @@
 
 namespace ReferenceEncoder {
 
-QByteArray encode(const QImage &image, const ModelInfo &panel)
+QImage canvas(const QImage &image, const ModelInfo &panel)
 {
     const int W = panel.width;
     const int H = panel.height;
-    const int groups = (W + 7) / 8;
-    const int lineBytes = panel.isRGB ? 3 * groups : groups;
-    QByteArray stream;
-    if (image.isNull())
-        return QByteArray(lineBytes * H, '\0');
 
     // 1. Orientation.
     const bool panelLandscape = W > H;
@@ -34,7 +29,21 @@ QByteArray encode(const QImage &image, const ModelInfo &panel)
     const QImage turned = source.transformed(transform, Qt::FastTransformation);
     const QImage fitted = turned.scaled(W, H, Qt::KeepAspectRatio, Qt::FastTransformation);
     const QImage placed = fitted.copy(0, 0, W, H);
-    const QImage canvas = placed.convertToFormat(QImage::Format_RGB888);
+    return placed.convertToFormat(QImage::Format_RGB888);
+}
+
+QByteArray encode(const QImage &image, const ModelInfo &panel)
+{
+    const int W = panel.width;
+    const int H = panel.height;
+    const int groups = (W + 7) / 8;
+    const int lineBytes = panel.isRGB ? 3 * groups : groups;
+    QByteArray stream;
+    if (image.isNull())
+        return QByteArray(lineBytes * H, '\0');
+
+    // 1. to 5.
+    const QImage canvas = ReferenceEncoder::canvas(image, panel);
 
     // Samples as plain ints, channel by channel: red, green, blue.
     std::vector<int> samples[3];

@@ -12,6 +12,11 @@ class QImage;
 // hold ImageEncoder to it byte for byte, and the benchmarks time against it.
 namespace ReferenceEncoder {
 QByteArray encode(const QImage &image, const ModelInfo &panel);
+
+// The window's canvas for the panel, as RGB888: the picture turned to the
+// panel's orientation, fitted, and placed at the top left. Null for a null
+// picture.
+QImage canvas(const QImage &image, const ModelInfo &panel);
 }
 
 #endif // REFERENCEENCODER_H

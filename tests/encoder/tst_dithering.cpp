@@ -123,7 +123,9 @@ private slots:
     void optionsChangeWhatTheyShould();
     void toneCurve_data();
     void toneCurve();
+    void serpentineStartsOnSecondRow_data();
     void serpentineStartsOnSecondRow();
+    void linearLightKeepsMidTones_data();
     void linearLightKeepsMidTones();
     void names();
 };
@@ -389,34 +391,51 @@ void TestDithering::toneCurve()
     QCOMPARE(int(PanelEncoder::toneCurve(options)[size_t(value)]), expected);
 }
 
+void TestDithering::serpentineStartsOnSecondRow_data()
+{
+    QTest::addColumn<int>("method");
+    for (Dither dither : {Dither::Atkinson, Dither::FloydSteinberg, Dither::Jarvis})
+        QTest::newRow(qPrintable(EncodeOptions::ditherName(dither))) << int(dither);
+}
+
 void TestDithering::serpentineStartsOnSecondRow()
 {
+    QFETCH(int, method);
+
+    const Dither dither = Dither(method);
     const ModelInfo mono = panel(QStringLiteral("LS027B7DH01"));
     const QImage picture = photo(400, 240, 14);
-    for (Dither dither : {Dither::Atkinson, Dither::FloydSteinberg, Dither::Jarvis}) {
-        EncodeOptions serpentine = with(dither);
-        serpentine.serpentine = true;
-        const QByteArray plain = ImageEncoder::encode(picture, mono, with(dither));
-        const QByteArray snake = ImageEncoder::encode(picture, mono, serpentine);
-        QCOMPARE(snake.left(mono.bytesPerLine()), plain.left(mono.bytesPerLine()));
-        QVERIFY(snake.mid(mono.bytesPerLine(), mono.bytesPerLine()) != plain.mid(mono.bytesPerLine(), mono.bytesPerLine()));
-    }
+    EncodeOptions serpentine = with(dither);
+    serpentine.serpentine = true;
+    const QByteArray plain = ImageEncoder::encode(picture, mono, with(dither));
+    const QByteArray snake = ImageEncoder::encode(picture, mono, serpentine);
+    QCOMPARE(snake.left(mono.bytesPerLine()), plain.left(mono.bytesPerLine()));
+    QVERIFY(snake.mid(mono.bytesPerLine(), mono.bytesPerLine())
+            != plain.mid(mono.bytesPerLine(), mono.bytesPerLine()));
+}
+
+void TestDithering::linearLightKeepsMidTones_data()
+{
+    QTest::addColumn<int>("method");
+    for (Dither dither : {Dither::Atkinson, Dither::FloydSteinberg, Dither::Ordered})
+        QTest::newRow(qPrintable(EncodeOptions::ditherName(dither))) << int(dither);
 }
 
 void TestDithering::linearLightKeepsMidTones()
 {
+    QFETCH(int, method);
+
     // sRGB 188 is half the light of white: in linear light about half of the
     // pixels are lit; dithered by value, about three quarters.
+    const Dither dither = Dither(method);
     const ModelInfo mono = panel(QStringLiteral("LS027B7DH01"));
     const QImage halfLight = uniform(400, 240, 188);
-    for (Dither dither : {Dither::Atkinson, Dither::FloydSteinberg, Dither::Ordered}) {
-        EncodeOptions linear = with(dither);
-        linear.linear = true;
-        const double inLinearLight = litFraction(ImageEncoder::encode(halfLight, mono, linear));
-        const double byValue = litFraction(ImageEncoder::encode(halfLight, mono, with(dither)));
-        QVERIFY2(qAbs(inLinearLight - 0.5) < 0.03, qPrintable(QString::number(inLinearLight)));
-        QVERIFY2(byValue > 0.7, qPrintable(QString::number(byValue)));
-    }
+    EncodeOptions linear = with(dither);
+    linear.linear = true;
+    const double inLinearLight = litFraction(ImageEncoder::encode(halfLight, mono, linear));
+    const double byValue = litFraction(ImageEncoder::encode(halfLight, mono, with(dither)));
+    QVERIFY2(qAbs(inLinearLight - 0.5) < 0.03, qPrintable(QString::number(inLinearLight)));
+    QVERIFY2(byValue > 0.7, qPrintable(QString::number(byValue)));
 }
 
 void TestDithering::names()

@@ -41,18 +41,8 @@ private slots:
     void asDisplayed();
 
 private:
-    QString writeFile(const QString &name, const QByteArray &bytes);
-
     QTemporaryDir m_dir;
 };
-
-QString TestPictureReader::writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(m_dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return QString();
-    return file.fileName();
-}
 
 void TestPictureReader::initTestCase()
 {
@@ -83,7 +73,7 @@ void TestPictureReader::orientation()
     QFETCH(QVector<int>, corners);
 
     const QByteArray jpeg = withOrientation(jpegOf(quadrants()), tag);
-    const QString path = writeFile(QStringLiteral("photo-%1.jpg").arg(tag), jpeg);
+    const QString path = writeFile(m_dir.filePath(QStringLiteral("photo-%1.jpg").arg(tag)), jpeg);
     QVERIFY(!path.isEmpty());
     const QSize upright = tag >= 5 ? QSize(32, 64) : QSize(64, 32);
 
@@ -120,7 +110,7 @@ void TestPictureReader::tooLarge()
     QVERIFY(!bytes.isEmpty());
     QVERIFY(bytes.size() < 64 * 1024);
 
-    const QString path = writeFile(QStringLiteral("large"), bytes);
+    const QString path = writeFile(m_dir.filePath(QStringLiteral("large")), bytes);
     PictureReader fromFile;
     PictureReader fromDevice;
     const QImage image = fromFile.read(path);
@@ -146,12 +136,7 @@ void TestPictureReader::unreadable_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes"); // null: no file at all
 
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        quadrants().save(&buffer, "PNG");
-    }
+    const QByteArray png = encoded(quadrants(), "PNG");
     QTest::newRow("missing file") << "missing.png" << QByteArray();
     QTest::newRow("empty file") << "empty.png" << QByteArray("");
     QTest::newRow("text named like a picture") << "notes.jpg" << QByteArray("just some text\n");
@@ -165,7 +150,7 @@ void TestPictureReader::unreadable()
 
     QString path = m_dir.filePath(name);
     if (!bytes.isNull())
-        path = writeFile(name, bytes);
+        path = writeFile(m_dir.filePath(name), bytes);
     QVERIFY(!path.isEmpty());
 
     PictureReader reader;

@@ -30,7 +30,6 @@ private slots:
 
 private:
     QString writeImage(const QString &name, const QSize &size, Qt::GlobalColor color);
-    QString writeFile(const QString &name, const QByteArray &content);
     static void enter(DropArea &area, QMimeData *data);
     static bool dropOn(DropArea &area, QMimeData *data);
 
@@ -51,14 +50,6 @@ QString TestDropArea::writeImage(const QString &name, const QSize &size, Qt::Glo
     if (!image.save(path))
         return QString();
     return path;
-}
-
-QString TestDropArea::writeFile(const QString &name, const QByteArray &content)
-{
-    QFile file(m_dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return QString();
-    return file.fileName();
 }
 
 void TestDropArea::enter(DropArea &area, QMimeData *data)
@@ -83,11 +74,11 @@ void TestDropArea::initTestCase()
     m_small = writeImage(QStringLiteral("small.png"), QSize(16, 8), Qt::red);
     m_wide = writeImage(QStringLiteral("wide.bmp"), QSize(40, 10), Qt::green);
     m_tall = writeImage(QStringLiteral("tall.jpg"), QSize(10, 40), Qt::blue);
-    m_textNamedPng = writeFile(QStringLiteral("notes.png"), "just some text\n");
+    m_textNamedPng = writeFile(m_dir.filePath(QStringLiteral("notes.png")), "just some text\n");
     QFile png(m_small);
     QVERIFY(png.open(QIODevice::ReadOnly));
-    m_truncatedPng = writeFile(QStringLiteral("broken.png"), png.read(40));
-    m_tooLarge = writeFile(QStringLiteral("bomb.png"), monoPng(30000, 30000, 64));
+    m_truncatedPng = writeFile(m_dir.filePath(QStringLiteral("broken.png")), png.read(40));
+    m_tooLarge = writeFile(m_dir.filePath(QStringLiteral("bomb.png")), monoPng(30000, 30000, 64));
     QVERIFY(!m_small.isEmpty() && !m_wide.isEmpty() && !m_tall.isEmpty());
     QVERIFY(!m_textNamedPng.isEmpty() && !m_truncatedPng.isEmpty() && !m_tooLarge.isEmpty());
 }
@@ -262,7 +253,7 @@ void TestDropArea::pictureIsUpright()
         reader.setAutoTransform(false);
         data.setImageData(reader.read());
     } else {
-        const QString path = writeFile(QStringLiteral("photo.jpg"), jpeg);
+        const QString path = writeFile(m_dir.filePath(QStringLiteral("photo.jpg")), jpeg);
         QVERIFY(!path.isEmpty());
         data.setUrls({QUrl::fromLocalFile(path)});
     }

@@ -2,6 +2,7 @@
 #include "droparea.h"
 #include "imageencoder.h"
 #include "mainwindow.h"
+#include "messageboxes.h"
 #include "portaccess.h"
 #include "ptyserver.h"
 #include "simboard.h"
@@ -45,12 +46,7 @@ struct BoxAnswer
 
 void answerNextBox(QObject *context, const QString &buttonText, BoxAnswer *seen)
 {
-    QTimer::singleShot(0, context, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            answerNextBox(context, buttonText, seen);
-            return;
-        }
+    MessageBoxes::onNext(context, 0, [=](QMessageBox *box) {
         seen->title = box->windowTitle();
         for (QWidget *widget : QApplication::allWidgets())
             seen->connectDialogs += qobject_cast<ConnectDialog *>(widget) ? 1 : 0;
@@ -67,15 +63,7 @@ void answerNextBox(QObject *context, const QString &buttonText, BoxAnswer *seen)
                 box->defaultButton()->click();
             return;
         }
-        for (QAbstractButton *button : box->buttons()) {
-            if (button->text() == buttonText) {
-                button->click();
-                return;
-            }
-        }
-        // Never leave a box open: the test would wait on it for ever.
-        if (!box->buttons().isEmpty())
-            box->buttons().first()->click();
+        MessageBoxes::click(box, buttonText);
     });
 }
 
