@@ -101,11 +101,7 @@ void DropArea::dropEvent(QDropEvent *event)
                 pixmap = QPixmap::fromImage(PictureReader::asDisplayed(image));
         }
         if (reader.error() == PictureReader::TooLarge) {
-            refusal = tr("Invalid image file: the picture is too large, %1 x %2 pixels, at most %3 "
-                         "megapixels")
-                              .arg(reader.refusedSize().width())
-                              .arg(reader.refusedSize().height())
-                              .arg(PictureReader::MaxPixels / 1000000);
+            refusal = tr("Invalid image file: the picture is too large, %1").arg(reader.sizeLimitText());
         }
     } else {
         refusal = tr("Cannot display data");

@@ -185,13 +185,14 @@ void MainWindow::on_btnChangeModel_clicked()
 
 void MainWindow::handleValue(const QByteArray &var, const QByteArray &val)
 {
-    const QString key = BoardAnswers::text(var);
-    const QString value = BoardAnswers::text(val);
-
-    if (key == QLatin1String("version")) {
-        ui->lblVersion->setText(value);
-    } else if (key == QLatin1String("display_model")) {
-        ui->lblModel->setText(value);
+    using Kind = BoardAnswers::Answer::Kind;
+    const BoardAnswers::Answer answer = BoardAnswers::decode(var, val);
+    switch (answer.kind) {
+    case Kind::Version:
+        ui->lblVersion->setText(answer.text);
+        break;
+    case Kind::Model:
+        ui->lblModel->setText(answer.text);
         ui->lblLCDInfo->setText(QStringLiteral("%1x%2 %3")
                                         .arg(m_session->width())
                                         .arg(m_session->height())
@@ -200,15 +201,20 @@ void MainWindow::handleValue(const QByteArray &var, const QByteArray &val)
         ui->spnSlot->setMaximum(25);
         ui->spnCount->setMaximum(ui->spnSlot->maximum() + 1);
         ui->btnRestore->setEnabled(m_session->isResetable());
-    } else if (key == QLatin1String("slides")) {
-        ui->spnCount->setValue(BoardAnswers::integer(value));
-    } else if (key == QLatin1String("delay")) {
-        ui->spnDelay->setValue(BoardAnswers::delaySeconds(value));
-    } else if (key == QLatin1String("current")) {
+        break;
+    case Kind::SlideCount:
+        ui->spnCount->setValue(answer.slides);
+        break;
+    case Kind::Delay:
+        ui->spnDelay->setValue(answer.delaySeconds);
+        break;
+    case Kind::Current:
         // Tenths of a milliampere; the slider holds the value within its range.
-        const qint64 current = BoardAnswers::currentTenths(value);
-        ui->sldLEDCurrent->setValue(int(qBound<qint64>(INT_MIN, current, INT_MAX)));
-        ui->lcdLEDCurrent->display(double(current) / 10.0);
+        ui->sldLEDCurrent->setValue(int(qBound<qint64>(INT_MIN, answer.currentTenths, INT_MAX)));
+        ui->lcdLEDCurrent->display(double(answer.currentTenths) / 10.0);
+        break;
+    case Kind::Other:
+        break;
     }
 }
 

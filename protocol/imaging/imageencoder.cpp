@@ -989,9 +989,7 @@ QByteArray ImageEncoder::encode(const QImage &image, const ModelInfo &panel)
     const int W = panel.width, H = panel.height;
     if (W <= 0 || H <= 0)
         return QByteArray();
-    const int groups = (W + 7) / 8;
-    const int lineBytes = panel.isRGB ? 3 * groups : groups;
-    QByteArray stream(lineBytes * H, '\0');
+    QByteArray stream(panel.bytesPerImage(), '\0');
     if (image.isNull())
         return stream;
 

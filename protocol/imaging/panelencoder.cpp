@@ -60,7 +60,7 @@ QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptio
     if (W <= 0 || H <= 0)
         return QByteArray();
     const int planes = panel.isRGB ? 3 : 1;
-    QByteArray stream(((W + 7) / 8) * planes * H, '\0');
+    QByteArray stream(panel.bytesPerImage(), '\0');
     if (image.isNull())
         return stream;
 

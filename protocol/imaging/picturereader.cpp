@@ -135,13 +135,17 @@ QString PictureReader::errorString() const
     case Unreadable:
         return QCoreApplication::translate("PictureReader", "not a readable picture (%1)").arg(m_detail);
     case TooLarge:
-        return QCoreApplication::translate("PictureReader",
-                                           "the picture is too large: %1 x %2 pixels, at most %3 megapixels")
-                .arg(m_refusedSize.width())
-                .arg(m_refusedSize.height())
-                .arg(MaxPixels / 1000000);
+        return QCoreApplication::translate("PictureReader", "the picture is too large: %1").arg(sizeLimitText());
     }
     return QString();
+}
+
+QString PictureReader::sizeLimitText() const
+{
+    return QCoreApplication::translate("PictureReader", "%1 x %2 pixels, at most %3 megapixels")
+            .arg(m_refusedSize.width())
+            .arg(m_refusedSize.height())
+            .arg(MaxPixels / 1000000);
 }
 
 QImage PictureReader::asDisplayed(const QImage &image)

@@ -34,6 +34,9 @@ public:
     QSize refusedSize() const { return m_refusedSize; }
     // Why the last read failed, in one line; empty after a success.
     QString errorString() const;
+    // The refused size and the limit, "W x H pixels, at most N megapixels",
+    // for messages that say it in their own words.
+    QString sizeLimitText() const;
 
     // The picture in the 32-bit format that the window's pixmap holds it in
     // (premultiplied when it has translucent pixels, plain RGB otherwise),

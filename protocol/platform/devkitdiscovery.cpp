@@ -24,4 +24,23 @@ QList<int> filterDevkits(const QList<PortRecord> &ports)
     return found;
 }
 
+QList<QSerialPortInfo> attachedKits()
+{
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    QList<PortRecord> records;
+    records.reserve(ports.size());
+    for (const QSerialPortInfo &info : ports) {
+        PortRecord record;
+        record.portName = info.portName();
+        record.vendorIdentifier = info.vendorIdentifier();
+        record.productIdentifier = info.productIdentifier();
+        record.serialNumber = info.serialNumber();
+        records.append(record);
+    }
+    QList<QSerialPortInfo> kits;
+    for (int index : filterDevkits(records))
+        kits.append(ports.at(index));
+    return kits;
+}
+
 } // namespace DevkitDiscovery

@@ -4,6 +4,7 @@
 #include "devkitidentity.h"
 
 #include <QList>
+#include <QSerialPortInfo>
 #include <QString>
 
 // Decides which of the system's serial ports are Orva Pelta dev kits. Works on
@@ -26,6 +27,9 @@ struct PortRecord
 // Indices of the ports that are dev kits, in the order given; one per serial
 // number. Writes one "Devkit Found:" debug line for each.
 QList<int> filterDevkits(const QList<PortRecord> &ports);
+
+// The kits attached to this machine, in the system's order.
+QList<QSerialPortInfo> attachedKits();
 
 } // namespace DevkitDiscovery
 

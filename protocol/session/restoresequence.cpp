@@ -22,8 +22,7 @@ QByteArrayList writes(const QString &folder, const ModelInfo &panel, int maxSlot
         PictureReader reader;
         const QImage image = reader.read(dir.absoluteFilePath(name));
         result << TavikCommands::clearScreen();
-        result << TavikCommands::imageUpload();
-        result << ImageEncoder::encode(image, panel);
+        result << TavikCommands::pictureUpload(ImageEncoder::encode(image, panel));
         result << TavikCommands::storeScreen(slot, maxSlots);
         ++slot;
     }

@@ -11,17 +11,11 @@
 #include <QDebug>
 #include <QImage>
 
-namespace {
-
-const char DefaultModel[] = "LS027B7DH01";
-
-} // namespace
-
 TavikProtocol::TavikProtocol(QObject *parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
 {
-    m_panel = modelCatalog.value(QLatin1String(DefaultModel));
+    m_panel = modelCatalog.value(QLatin1String(DefaultModelName));
     connect(m_port, &QSerialPort::readyRead, this, &TavikProtocol::onDataReady);
     connect(m_port, &QSerialPort::errorOccurred, m_port,
             [this](QSerialPort::SerialPortError error) { handleError(error); },
@@ -43,9 +37,9 @@ bool TavikProtocol::openPort(const QString &port)
 
     m_port->setPortName(port);
 
-    m_panel = modelCatalog.value(QLatin1String(DefaultModel));
+    m_panel = modelCatalog.value(QLatin1String(DefaultModelName));
     m_maxSlots = 24;
-    m_modelName = QLatin1String(DefaultModel);
+    m_modelName = QLatin1String(DefaultModelName);
 
     m_reader.clear();
     m_openError = QSerialPort::NoError;
@@ -86,21 +80,7 @@ void TavikProtocol::send(const QByteArray &command)
 
 QList<QSerialPortInfo> TavikProtocol::availableDevkits()
 {
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    QList<DevkitDiscovery::PortRecord> records;
-    records.reserve(ports.size());
-    for (const QSerialPortInfo &info : ports) {
-        DevkitDiscovery::PortRecord record;
-        record.portName = info.portName();
-        record.vendorIdentifier = info.vendorIdentifier();
-        record.productIdentifier = info.productIdentifier();
-        record.serialNumber = info.serialNumber();
-        records.append(record);
-    }
-    QList<QSerialPortInfo> kits;
-    for (int index : DevkitDiscovery::filterDevkits(records))
-        kits.append(ports.at(index));
-    return kits;
+    return DevkitDiscovery::attachedKits();
 }
 
 QString TavikProtocol::imageFolderFor(int width, int height, bool isRGB)
@@ -143,8 +123,8 @@ void TavikProtocol::sendImage(const QImage *image)
     // Nothing would reach the board: spare the encoding.
     if (!m_port->isOpen())
         return;
-    send(TavikCommands::imageUpload());
-    send(encodeImage(image ? *image : QImage()));
+    for (const QByteArray &bytes : TavikCommands::pictureUpload(encodeImage(image ? *image : QImage())))
+        send(bytes);
 }
 
 void TavikProtocol::getModel()
@@ -230,9 +210,11 @@ void TavikProtocol::readAnswers(const QByteArray &bytes)
     while (m_reader.takeAnswer(&key, &value)) {
         qDebug() << "Received" << key << "=" << value;
 
-        if (key == "version")
+        // The key's bytes as a whole: a key with more after a zero byte is
+        // another key to the session.
+        if (key == BoardAnswers::Keys::Version)
             m_version = BoardAnswers::text(value);
-        else if (key == "display_model")
+        else if (key == BoardAnswers::Keys::Model)
             applyModel(BoardAnswers::text(value));
 
         emit valueReceived(key, value);

@@ -8,6 +8,32 @@
 // them: the window's labels and controls, and the command line's output.
 namespace BoardAnswers {
 
+// The keys of the answers that the programs act on.
+namespace Keys {
+constexpr char Version[] = "version";
+constexpr char Model[] = "display_model";
+constexpr char Current[] = "current";
+constexpr char Delay[] = "delay";
+constexpr char Slides[] = "slides";
+} // namespace Keys
+
+// One answer line as typed values: its kind by key, its value as text, and
+// the number the kind stands for.
+struct Answer
+{
+    enum class Kind { Other, Version, Model, SlideCount, Delay, Current };
+
+    Kind kind = Kind::Other;
+    QString key;
+    QString text;
+    int slides = 0;             // SlideCount
+    double delaySeconds = 0;    // Delay
+    qint64 currentTenths = 0;   // Current, in tenths of a milliampere
+};
+
+// Reads one "key=value" answer; any key not above is Kind::Other.
+Answer decode(const QByteArray &key, const QByteArray &value);
+
 // An answer's key or value as text: UTF-8, cut at the first zero byte.
 QString text(const QByteArray &bytes);
 

@@ -13,8 +13,10 @@ struct ModelInfo
     bool isRotated180 = false;
     qint32 modelCode = 0;
 
-    // Bytes of one panel line in the upload stream: 1 bit per pixel, or 3 for colour panels.
-    int bytesPerLine() const { return isRGB ? width * 3 / 8 : width / 8; }
+    // Bytes of one panel line in the upload stream: 1 bit per pixel, or 3 for
+    // colour panels, in groups of eight pixels (the last one padded).
+    int bytesPerLine() const { return (isRGB ? 3 : 1) * ((width + 7) / 8); }
+    // Bytes of one picture's stream, after the upload header.
     int bytesPerImage() const { return height * bytesPerLine(); }
 
     // How many images fit the board's 2048 blocks of 4 KiB, 4 blocks' worth of
@@ -25,6 +27,9 @@ struct ModelInfo
         return 2048 / (4 * blocks);
     }
 };
+
+// The panel model assumed until the board reports its own.
+constexpr char DefaultModelName[] = "LS027B7DH01";
 
 // Every panel model the board knows, by the name it reports.
 extern const QMap<QString, ModelInfo> modelCatalog;

@@ -35,6 +35,8 @@ QByteArray clearScreen() { return escaped("c"); }
 QByteArray resetBoard() { return escaped("b"); }
 QByteArray imageUpload() { return clearScreen() + escaped("D"); }
 
+QByteArrayList pictureUpload(const QByteArray &panelStream) { return {imageUpload(), panelStream}; }
+
 int currentToMicroamps(double milliamps)
 {
     // Written so that a current that is not a number gets the lowest one too.

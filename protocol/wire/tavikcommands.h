@@ -2,6 +2,7 @@
 #define TAVIKCOMMANDS_H
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 // The bytes of every command the controller sends to the board, and the
@@ -23,6 +24,9 @@ QByteArray clearScreen();
 QByteArray resetBoard();
 // Header of an image upload; the panel's pixel stream follows it.
 QByteArray imageUpload();
+// A whole picture's upload, as its two writes: the header, then the panel's
+// pixel stream.
+QByteArrayList pictureUpload(const QByteArray &panelStream);
 
 // Currents are given in milliamperes and sent in whole microamperes.
 QByteArray setLEDCurrent(double milliamps);

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The board keeps its own copy of the wire's letters and limits instead of
+// the controller's: a kit that repeated the controller's tables would agree
+// with any mistake in them, and this one is here to check the controller.
 constexpr char Esc = '\x1b';
 constexpr char LedOn = '\x0e';
 constexpr char LedOff = '\x0f';
@@ -162,121 +165,142 @@ void SimBoard::step(char byte, QByteArray *answer)
 {
     switch (m_state) {
     case State::Idle:
-        if (byte == LedOn) {
-            m_ledOn = true;
-            noteCommand(QStringLiteral("LED on"));
-        } else if (byte == LedOff) {
-            m_ledOn = false;
-            noteCommand(QStringLiteral("LED off"));
-        } else if (byte == Esc) {
-            m_pending = QByteArray(1, byte);
-            m_state = State::Escape;
-        } else {
-            ++m_skippedBytes;
-        }
+        stepIdle(byte);
         return;
-
     case State::Escape:
-        switch (byte) {
-        case 'c':
-            m_state = State::Idle;
-            m_pending.clear();
-            m_screen = blankScreen();
-            noteCommand(QStringLiteral("clear"));
-            emit screenChanged();
-            return;
-        case 'b':
-            m_state = State::Idle;
-            m_pending.clear();
-            ++m_resetCount;
-            noteCommand(QStringLiteral("reset"));
-            emit resetRequested();
-            return;
-        case 'D':
-            // Told in words once the picture is complete; it is a command already.
-            m_slideTimer->stop();
-            m_state = State::Image;
-            m_pending.clear();
-            m_image.clear();
-            m_image.reserve(m_model.bytesPerImage());
-            return;
-        case '?':
-            m_pending.append(byte);
-            m_state = State::Query;
-            return;
-        case '!':
-            m_pending.append(byte);
-            m_state = State::Setting;
-            return;
-        case 'B':
-        case 'W':
-        case 'L':
-        case 'F':
-            m_pending.append(byte);
-            startNumber(byte);
-            return;
-        default:
-            reject(byte, answer);
-            return;
-        }
-
-    case State::Query:
-        switch (byte) {
-        case 'V':
-        case 'M':
-        case 'C':
-        case 'D':
-        case 'N':
-            m_state = State::Idle;
-            m_pending.clear();
-            answerQuery(byte, answer);
-            return;
-        default:
-            reject(byte, answer);
-            return;
-        }
-
-    case State::Setting:
-        switch (byte) {
-        case 'C':
-        case 'D':
-        case 'N':
-        case 'M':
-            m_pending.append(byte);
-            startNumber(byte);
-            return;
-        default:
-            reject(byte, answer);
-            return;
-        }
-
-    case State::Number: {
-        const bool digit = byte >= '0' && byte <= '9';
-        const bool sign = byte == '-' && m_digits.isEmpty();
-        if ((digit || sign) && m_digits.size() < MaxNumberLength) {
-            m_pending.append(byte);
-            m_digits.append(byte);
-            return;
-        }
-        if (byte == ',' && !m_digits.isEmpty() && m_digits != "-") {
-            bool ok = false;
-            const qlonglong value = m_digits.toLongLong(&ok);
-            if (ok && value >= std::numeric_limits<int>::min()
-                && value <= std::numeric_limits<int>::max()) {
-                m_state = State::Idle;
-                m_pending.clear();
-                runNumberCommand(m_command, int(value));
-                return;
-            }
-        }
-        reject(byte, answer);
+        stepEscape(byte, answer);
         return;
-    }
-
+    case State::Query:
+        stepQuery(byte, answer);
+        return;
+    case State::Setting:
+        stepSetting(byte, answer);
+        return;
+    case State::Number:
+        stepNumber(byte, answer);
+        return;
     case State::Image:
         // feed() hands pixel data over in bulk and never steps through it.
         return;
     }
+}
+
+void SimBoard::stepIdle(char byte)
+{
+    if (byte == LedOn) {
+        m_ledOn = true;
+        noteCommand(QStringLiteral("LED on"));
+    } else if (byte == LedOff) {
+        m_ledOn = false;
+        noteCommand(QStringLiteral("LED off"));
+    } else if (byte == Esc) {
+        m_pending = QByteArray(1, byte);
+        m_state = State::Escape;
+    } else {
+        ++m_skippedBytes;
+    }
+}
+
+void SimBoard::stepEscape(char byte, QByteArray *answer)
+{
+    switch (byte) {
+    case 'c':
+        m_state = State::Idle;
+        m_pending.clear();
+        m_screen = blankScreen();
+        noteCommand(QStringLiteral("clear"));
+        emit screenChanged();
+        return;
+    case 'b':
+        m_state = State::Idle;
+        m_pending.clear();
+        ++m_resetCount;
+        noteCommand(QStringLiteral("reset"));
+        emit resetRequested();
+        return;
+    case 'D':
+        // Told in words once the picture is complete; it is a command already.
+        m_slideTimer->stop();
+        m_state = State::Image;
+        m_pending.clear();
+        m_image.clear();
+        m_image.reserve(m_model.bytesPerImage());
+        return;
+    case '?':
+        m_pending.append(byte);
+        m_state = State::Query;
+        return;
+    case '!':
+        m_pending.append(byte);
+        m_state = State::Setting;
+        return;
+    case 'B':
+    case 'W':
+    case 'L':
+    case 'F':
+        m_pending.append(byte);
+        startNumber(byte);
+        return;
+    default:
+        reject(byte, answer);
+        return;
+    }
+}
+
+void SimBoard::stepQuery(char byte, QByteArray *answer)
+{
+    switch (byte) {
+    case 'V':
+    case 'M':
+    case 'C':
+    case 'D':
+    case 'N':
+        m_state = State::Idle;
+        m_pending.clear();
+        answerQuery(byte, answer);
+        return;
+    default:
+        reject(byte, answer);
+        return;
+    }
+}
+
+void SimBoard::stepSetting(char byte, QByteArray *answer)
+{
+    switch (byte) {
+    case 'C':
+    case 'D':
+    case 'N':
+    case 'M':
+        m_pending.append(byte);
+        startNumber(byte);
+        return;
+    default:
+        reject(byte, answer);
+        return;
+    }
+}
+
+void SimBoard::stepNumber(char byte, QByteArray *answer)
+{
+    const bool digit = byte >= '0' && byte <= '9';
+    const bool sign = byte == '-' && m_digits.isEmpty();
+    if ((digit || sign) && m_digits.size() < MaxNumberLength) {
+        m_pending.append(byte);
+        m_digits.append(byte);
+        return;
+    }
+    if (byte == ',' && !m_digits.isEmpty() && m_digits != "-") {
+        bool ok = false;
+        const qlonglong value = m_digits.toLongLong(&ok);
+        if (ok && value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
+            m_state = State::Idle;
+            m_pending.clear();
+            runNumberCommand(m_command, int(value));
+            return;
+        }
+    }
+    reject(byte, answer);
 }
 
 // The bytes read so far form no command: they are skipped, and the byte that

@@ -124,7 +124,13 @@ private:
         Image,     // reading the pixel data of an upload
     };
 
+    // One byte of a command, by the state the board is in.
     void step(char byte, QByteArray *answer);
+    void stepIdle(char byte);
+    void stepEscape(char byte, QByteArray *answer);
+    void stepQuery(char byte, QByteArray *answer);
+    void stepSetting(char byte, QByteArray *answer);
+    void stepNumber(char byte, QByteArray *answer);
     void reject(char byte, QByteArray *answer);
     void startNumber(char command);
     void runNumberCommand(char command, int value);

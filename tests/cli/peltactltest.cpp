@@ -4,8 +4,6 @@
 
 #include <QtTest>
 
-const QByteArray Esc("\x1b");
-
 QByteArray cmd(const char *tail)
 {
     return Esc + tail;

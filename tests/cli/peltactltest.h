@@ -1,6 +1,8 @@
 #ifndef PELTACTLTEST_H
 #define PELTACTLTEST_H
 
+#include "wirebytes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,8 +12,6 @@
 class SimBoard;
 
 // What the command-line tests share beside running peltactl.
-
-extern const QByteArray Esc;
 
 // A command as the kit receives it: escape, then the tail.
 QByteArray cmd(const char *tail);

@@ -5,7 +5,6 @@
 
 namespace {
 
-const QByteArray Esc("\x1b");
 
 QByteArray cmd(const char *tail)
 {
@@ -606,3 +605,4 @@ void TestSimBoard::powerUp()
 QTEST_GUILESS_MAIN(TestSimBoard)
 
 #include "tst_simboard.moc"
+#include "wirebytes.h"

@@ -29,7 +29,6 @@
 
 namespace {
 
-const QByteArray Esc("\x1b");
 
 // Answers the next modal box with the button whose text is given, or with
 // Escape when the text is empty, and notes the box's title and text.
@@ -679,3 +678,4 @@ void TestMainWindow::aboutShowsProgramVersion()
 QTEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"
+#include "wirebytes.h"

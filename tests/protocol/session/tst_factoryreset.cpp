@@ -2,9 +2,8 @@
 // pseudo-terminal: the exact bytes on the wire, and what the kit's slots hold
 // afterwards.
 
-#include "ptyserver.h"
-#include "simboard.h"
-#include "tavikprotocol.h"
+#include "sessionrig.h"
+#include "wirebytes.h"
 
 #include <QDir>
 #include <QImage>
@@ -14,27 +13,14 @@
 namespace {
 
 constexpr int ArrivalTimeoutMs = 30000;
-const QByteArray Esc("\x1b");
-
-// A kit and a session connected to it, with the board's answers in.
-struct Rig
+// The session connected, with the board's answers in and its log cleared.
+bool connectTo(SessionRig &rig, const QString &model)
 {
-    PtyServer server;
-    TavikProtocol session;
-    QSignalSpy values{&session, &TavikProtocol::valueReceived};
-    QSignalSpy lost{&session, &TavikProtocol::disconnected};
-
-    bool connectTo(const QString &model)
-    {
-        if (!server.board()->setModelName(model) || !server.start()
-            || !session.openPort(server.portName()))
-            return false;
-        const bool answered = QTest::qWaitFor([this] { return values.count() >= 5; },
-                                              ArrivalTimeoutMs);
-        server.board()->clearReceived();
-        return answered && session.modelName() == model;
-    }
-};
+    if (!rig.connectTo(model))
+        return false;
+    rig.board()->clearReceived();
+    return rig.session.modelName() == model;
+}
 
 // A picture of the library as the panel shows it: every channel exactly 0 or 255.
 QImage snapped(const QImage &picture)
@@ -74,8 +60,8 @@ void TestFactoryReset::nothingWithoutImages_data()
 void TestFactoryReset::nothingWithoutImages()
 {
     QFETCH(QString, model);
-    Rig rig;
-    QVERIFY(rig.connectTo(model));
+    SessionRig rig;
+    QVERIFY(connectTo(rig, model));
     QVERIFY(!rig.session.isResetable());
 
     rig.session.factoryReset();
@@ -102,8 +88,8 @@ void TestFactoryReset::exactSequence()
     QFETCH(QString, folder);
     QFETCH(int, images);
 
-    Rig rig;
-    QVERIFY(rig.connectTo(model));
+    SessionRig rig;
+    QVERIFY(connectTo(rig, model));
     QVERIFY(rig.session.isResetable());
     QCOMPARE(rig.session.imageFolder(), folder);
 
@@ -154,8 +140,8 @@ void TestFactoryReset::slotsHoldThePictures()
     QFETCH(int, images);
     QFETCH(int, turn);
 
-    Rig rig;
-    QVERIFY(rig.connectTo(model));
+    SessionRig rig;
+    QVERIFY(connectTo(rig, model));
     QVERIFY(rig.session.isResetable());
     SimBoard *board = rig.server.board();
     // The kit restarts on the last command, which the session sees as the device lost.

@@ -2,9 +2,8 @@
 // writes is compared with what the board received, what the board answers is
 // checked in the session's signals and properties.
 
-#include "ptyserver.h"
-#include "simboard.h"
-#include "tavikprotocol.h"
+#include "sessionrig.h"
+#include "wirebytes.h"
 
 #include <QImage>
 #include <QSerialPort>
@@ -21,86 +20,15 @@ namespace {
 // Generous: only ever reached when something is broken.
 constexpr int ArrivalTimeoutMs = 20000;
 
-const QByteArray Esc("\x1b");
-
 QByteArray cmd(const char *tail)
 {
     return Esc + tail;
 }
 
-// The slide delay of the marker command that ends what a test looks at.
-constexpr int MarkerDelay = 77;
-
 const QByteArray ConnectBurst = cmd("c") + cmd("?V") + cmd("?M") + cmd("?C") + cmd("?D") + cmd("?N") + cmd("L0,");
 
-using Answer = QPair<QByteArray, QByteArray>;
-
-// A kit on a pseudo-terminal and a session talking to it. The kit comes
-// first, so the session is torn down while the kit is still there.
-struct Rig
-{
-    Rig()
-        : values(&session, &TavikProtocol::valueReceived)
-        , lost(&session, &TavikProtocol::disconnected)
-    {
-    }
-
-    SimBoard *board() const { return server.board(); }
-
-    QSerialPort *port() const { return session.findChild<QSerialPort *>(); }
-
-    QList<Answer> answers() const
-    {
-        QList<Answer> result;
-        for (const QList<QVariant> &arguments : values)
-            result.append({arguments.at(0).toByteArray(), arguments.at(1).toByteArray()});
-        return result;
-    }
-
-    // Starts the kit with the given panel, connects, and waits for the answers
-    // to the connect queries.
-    bool connectTo(const QString &model = QStringLiteral("LS027B7DH01"))
-    {
-        if (!board()->setModelName(model) || !server.start())
-            return false;
-        if (!session.openPort(server.portName()))
-            return false;
-        return QTest::qWaitFor([this] { return values.count() >= 5; }, ArrivalTimeoutMs);
-    }
-
-    // Sends a marker command that nothing else in these tests sends, waits
-    // until it has reached the board and returns what the board received
-    // before it: everything the session wrote since the log was cleared.
-    QByteArray receivedSoFar()
-    {
-        session.setDefaultDelay(MarkerDelay);
-        const QByteArray marker = cmd("!D") + QByteArray::number(MarkerDelay) + ',';
-        if (!QTest::qWaitFor([this, &marker] { return board()->received().endsWith(marker); },
-                             ArrivalTimeoutMs))
-            return QByteArray("(marker missing)");
-        const QByteArray all = board()->received();
-        return all.left(all.size() - marker.size());
-    }
-
-    // Sends raw bytes from the board followed by a marker line, waits for the
-    // marker and returns the answers that came before it.
-    QList<Answer> answersTo(const QByteArray &bytes)
-    {
-        values.clear();
-        server.sendRaw(bytes + "marker=end\n");
-        const Answer marker(QByteArray("marker"), QByteArray("end"));
-        if (!QTest::qWaitFor([this, &marker] { return answers().contains(marker); }, ArrivalTimeoutMs))
-            return {{QByteArray("(marker missing)"), QByteArray()}};
-        QList<Answer> result = answers();
-        result.removeAll(marker);
-        return result;
-    }
-
-    PtyServer server;
-    TavikProtocol session;
-    QSignalSpy values;
-    QSignalSpy lost;
-};
+using Answer = SessionRig::Answer;
+using Rig = SessionRig;
 
 QImage solidImage(int width, int height, QRgb colour)
 {

@@ -14,6 +14,8 @@ private slots:
     void colours();
     void lookupsAreExact_data();
     void lookupsAreExact();
+    void streamSizeOfAnyWidth_data();
+    void streamSizeOfAnyWidth();
 };
 
 void TestModelInfo::catalogue_data()
@@ -120,6 +122,34 @@ void TestModelInfo::lookupsAreExact()
     QCOMPARE(colorCodes.value(name, -1), -1);
     QCOMPARE(modelCatalog.size(), 12);
     QCOMPARE(colorCodes.size(), 8);
+}
+
+// The stream holds whole groups of eight pixels per line, whatever the width.
+void TestModelInfo::streamSizeOfAnyWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("isRGB");
+    QTest::addColumn<int>("bytesPerLine");
+
+    QTest::newRow("mono 400") << 400 << false << 50;
+    QTest::newRow("mono 401") << 401 << false << 51;
+    QTest::newRow("mono 7") << 7 << false << 1;
+    QTest::newRow("colour 176") << 176 << true << 66;
+    QTest::newRow("colour 170") << 170 << true << 66;
+}
+
+void TestModelInfo::streamSizeOfAnyWidth()
+{
+    QFETCH(int, width);
+    QFETCH(bool, isRGB);
+    QFETCH(int, bytesPerLine);
+
+    ModelInfo panel;
+    panel.width = width;
+    panel.height = 3;
+    panel.isRGB = isRGB;
+    QCOMPARE(panel.bytesPerLine(), bytesPerLine);
+    QCOMPARE(panel.bytesPerImage(), 3 * bytesPerLine);
 }
 
 QTEST_APPLESS_MAIN(TestModelInfo)
