@@ -1,10 +1,10 @@
 #include "simboard.h"
+#include "wirebytes.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 namespace {
-
 
 QByteArray cmd(const char *tail)
 {
@@ -605,4 +605,3 @@ void TestSimBoard::powerUp()
 QTEST_GUILESS_MAIN(TestSimBoard)
 
 #include "tst_simboard.moc"
-#include "wirebytes.h"

@@ -5,13 +5,6 @@
 #include <QSerialPort>
 #include <QtTest>
 
-namespace {
-
-// The slide delay of the marker command that ends what a test looks at.
-constexpr int MarkerDelay = 77;
-
-} // namespace
-
 SessionRig::SessionRig()
     : values(&session, &TavikProtocol::valueReceived)
     , lost(&session, &TavikProtocol::disconnected)

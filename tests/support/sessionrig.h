@@ -19,6 +19,8 @@ struct SessionRig
 
     // Generous: only ever reached when something is broken.
     static constexpr int ArrivalTimeoutMs = 30000;
+    // The slide delay of the marker command that ends what a test looks at.
+    static constexpr int MarkerDelay = 77;
 
     SessionRig();
 

@@ -7,6 +7,7 @@
 #include "ptyserver.h"
 #include "simboard.h"
 #include "tavikprotocol.h"
+#include "wirebytes.h"
 
 #include <QtTest>
 #include <QAction>
@@ -28,7 +29,6 @@
 #endif
 
 namespace {
-
 
 // Answers the next modal box with the button whose text is given, or with
 // Escape when the text is empty, and notes the box's title and text.
@@ -678,4 +678,3 @@ void TestMainWindow::aboutShowsProgramVersion()
 QTEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"
-#include "wirebytes.h"

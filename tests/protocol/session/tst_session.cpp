@@ -471,7 +471,7 @@ void TestSession::imageUpload()
     // The marker after the pictures takes effect only if the board took every
     // picture at the length the session sent.
     QCOMPARE(rig.receivedSoFar(), expected);
-    QCOMPARE(rig.board()->defaultDelay(), MarkerDelay);
+    QCOMPARE(rig.board()->defaultDelay(), SessionRig::MarkerDelay);
     QVERIFY(!rig.board()->isReceivingImage());
     QCOMPARE(rig.board()->skippedBytes(), qint64(0));
 }
