@@ -73,12 +73,27 @@ if [ -f "$prefix/$metainfo" ]; then
         || fail "the metadata's binaries differ from the installed programs"
 fi
 
-# Manual pages: compressed, and man shows them without complaint.
+# Manual pages: compressed, and man shows them without complaint. Each says
+# what its program does in more than a title, and has an entry for every
+# option that the program's help lists.
 for program in "${programs[@]}"; do
     page=$prefix/share/man/man1/$program.1.gz
     [ -f "$page" ] || continue
     gzip -t "$page" || fail "$page is not a valid gzip file"
     zcat "$page" | grep -q "^\.SH OPTIONS" || fail "$page has no options"
+    words=$(zcat "$page" | awk '/^\.SH /{section=$0; next} section == ".SH DESCRIPTION"' \
+            | sed 's/^\.[A-Z]*//' | wc -w)
+    [ "$words" -ge 25 ] || fail "$page describes $program in $words words"
+    if help=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --help 2>/dev/null); then
+        entries=$(zcat "$page" | awk 'previous == ".TP" {print} {previous = $0}' \
+                  | sed 's/\\f[BIR]//g; s/\\-/-/g' | grep -oE -- '--[a-z][a-z-]*' | sort -u)
+        for option in $(grep -oE '^ {2,6}(-[a-zA-Z], )?--[a-z][a-z-]*' <<<"$help" \
+                        | grep -oE -- '--[a-z][a-z-]*'); do
+            grep -qx -- "$option" <<<"$entries" || fail "$page has no entry for $option"
+        done
+    else
+        fail "$program --help failed"
+    fi
     if command -v man >/dev/null; then
         warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
         [ -z "$warnings" ] || fail "man warns about $page: $warnings"
