@@ -3,11 +3,13 @@
 # files are there, and that they name each other as a desktop looks them up:
 # the menu entry's program and icon, the metadata's entry and programs.
 #
-# check-install.sh CMAKE BUILD_DIR PREFIX APP_ID PROGRAM...
+# check-install.sh CMAKE BUILD_DIR PREFIX APP_ID ICON_SIZES PROGRAM...
+# (ICON_SIZES: the icon theme's sizes in pixels, separated by spaces)
 set -euo pipefail
 
 cmake=$1 build=$2 prefix=$3 appId=$4
-shift 4
+read -ra iconSizes <<<"$5"
+shift 5
 programs=("$@")
 
 status=0
@@ -26,15 +28,17 @@ mkdir -p "$(dirname "$prefix")"
 
 entry=share/applications/$appId.desktop
 metainfo=share/metainfo/$appId.metainfo.xml
-icon=share/icons/hicolor/256x256/apps/$appId.png
 expected=(
-    "$entry" "$metainfo" "$icon"
+    "$entry" "$metainfo" "share/icons/hicolor/scalable/apps/$appId.svg"
     lib/udev/rules.d/70-pelta-devkit.rules
     share/doc/pelta-devkit-control/copyright
     share/doc/pelta-devkit-control/changelog.gz
 )
 for program in "${programs[@]}"; do
     expected+=("bin/$program" "share/man/man1/$program.1.gz")
+done
+for size in "${iconSizes[@]}"; do
+    expected+=("share/icons/hicolor/${size}x$size/apps/$appId.png")
 done
 
 # Nothing missing and nothing more.
@@ -45,11 +49,13 @@ for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 
-# The icon is as large as the folder it sits in says.
-if [ -f "$prefix/$icon" ]; then
-    file -b "$prefix/$icon" | grep -q '^PNG image data, 256 x 256,' \
-        || fail "$icon is not a 256 x 256 PNG: $(file -b "$prefix/$icon")"
-fi
+# Each icon is as large as the folder it sits in says.
+for size in "${iconSizes[@]}"; do
+    icon=share/icons/hicolor/${size}x$size/apps/$appId.png
+    [ -f "$prefix/$icon" ] || continue
+    file -b "$prefix/$icon" | grep -q "^PNG image data, $size x $size," \
+        || fail "$icon is not a $size x $size PNG: $(file -b "$prefix/$icon")"
+done
 
 # The menu entry starts an installed program and names the installed icon.
 if [ -f "$prefix/$entry" ]; then
