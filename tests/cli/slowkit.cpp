@@ -2,6 +2,7 @@
 
 #include "simboard.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 SlowKit::SlowKit(const QString &model, int bytesPerTick, int tickMs, QObject *parent)
@@ -41,11 +42,24 @@ void SlowKit::hangUp()
     m_terminal.close();
 }
 
+qint64 SlowKit::waiting() const
+{
+    int count = 0;
+    if (!m_terminal.isOpen() || ::ioctl(m_terminal.master(), FIONREAD, &count) != 0)
+        return 0;
+    return count;
+}
+
 void SlowKit::take()
 {
     if (!m_terminal.isOpen())
         return;
-    QByteArray bytes(m_bytesPerTick, Qt::Uninitialized);
+    qint64 wanted = m_bytesPerTick;
+    if (m_pauseAt >= 0)
+        wanted = qMin(wanted, m_pauseAt - m_board->bytesReceived());
+    if (wanted <= 0)
+        return;
+    QByteArray bytes(int(wanted), Qt::Uninitialized);
     const ssize_t count = ::read(m_terminal.master(), bytes.data(), size_t(bytes.size()));
     if (count <= 0)
         return;

@@ -31,6 +31,13 @@ public:
     // Closes the terminal, as when the kit is pulled out.
     void hangUp();
 
+    // Takes nothing more once the board has received this many bytes in all,
+    // until resumed; what comes meanwhile waits in the terminal.
+    void pauseAt(qint64 bytes) { m_pauseAt = bytes; }
+    void resume() { m_pauseAt = -1; }
+    // Bytes that wait in the terminal for the board to take them.
+    qint64 waiting() const;
+
     // The screens after each upload, in order (the cleared screen before each
     // upload left out, so pictures must not be all black).
     QList<QImage> pictures() const { return m_pictures; }
@@ -41,6 +48,7 @@ private:
     SimBoard *m_board;
     RawTerminal m_terminal;
     int m_bytesPerTick;
+    qint64 m_pauseAt = -1;
     QTimer m_tick;
     QList<QImage> m_pictures;
 };
