@@ -238,13 +238,14 @@ int Commands::endUpload(Transfer *transfer)
 
 int Commands::interrupted(int steps)
 {
-    return fail(Interrupted, QStringLiteral("interrupted: ") + m_done(steps));
+    return fail(Interrupted, QStringLiteral("interrupted: ") + m_done(steps, false));
 }
 
 int Commands::stoppedAtOnce(const Transfer &transfer)
 {
     QString message
-            = QStringLiteral("interrupted again: stopped at once; ") + m_done(transfer.stepsSent());
+            = QStringLiteral("interrupted again: stopped at once; ")
+            + m_done(transfer.stepsSent(), transfer.isLastPictureSent());
     const qint64 missing = transfer.pictureBytesMissing();
     if (missing > 0)
         message += QStringLiteral(
@@ -652,11 +653,13 @@ int Commands::show()
     if (image.isNull())
         return fail(BadInput, m_pictures.errorString());
 
-    // --watch ends on an interruption of its own accord.
-    const DoneText done = [storing, slot](int steps) {
+    // show --watch catches interruptions itself.
+    const DoneText done = [storing, slot](int steps, bool pictureSent) {
         if (steps > 0)
             return storing ? QStringLiteral("the picture was shown and stored in slot %1").arg(slot)
                            : QStringLiteral("the picture was shown");
+        if (pictureSent)
+            return QStringLiteral("the picture was shown but not stored in slot %1").arg(slot);
         return storing
                 ? QStringLiteral("the picture was neither shown nor stored in slot %1").arg(slot)
                 : QStringLiteral("the picture was not shown");
@@ -760,7 +763,7 @@ int Commands::slideshow()
             + (delay.isEmpty() ? QStringLiteral(" is") : QStringLiteral(" are"))
             + QStringLiteral(" unchanged");
     // A step for each picture and its slot, then one for the settings.
-    const DoneText done = [count, settings, unchanged](int steps) {
+    const DoneText done = [count, settings, unchanged](int steps, bool) {
         if (steps == 0)
             return QStringLiteral("no slot was stored; ") + unchanged;
         const int stored = qMin(steps, count);
@@ -849,7 +852,7 @@ int Commands::restore()
     // settings and the restart; how many pictures there are is known once the
     // panel is.
     int pictures = 0;
-    const DoneText done = [&pictures](int steps) {
+    const DoneText done = [&pictures](int steps, bool) {
         if (steps == 0)
             return QStringLiteral("nothing was restored; the slots and settings are unchanged");
         if (steps > pictures)

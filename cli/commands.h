@@ -83,8 +83,9 @@ private:
 
     // Uploads: show, slideshow and restore send their steps with a Transfer
     // and tell what an interruption left done. `done` says it for a number of
-    // whole steps.
-    using DoneText = std::function<QString(int steps)>;
+    // whole steps, and whether the picture of the next one went whole (when
+    // a second interruption cut that step short).
+    using DoneText = std::function<QString(int steps, bool nextPictureSent)>;
     // openPanelKit() with interruptions caught from here on: one while the
     // board is asked for its panel ends the command at once.
     int openUploadKit(const DoneText &done);

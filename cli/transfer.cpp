@@ -86,6 +86,11 @@ qint64 Transfer::pictureBytesMissing() const
     return m_pictureEnd - sent;
 }
 
+bool Transfer::isLastPictureSent() const
+{
+    return m_pictureEnd > 0 && m_kit->bytesSent() >= m_pictureEnd;
+}
+
 void Transfer::noticeStop()
 {
     const int count = m_stopSignals ? m_stopSignals->count() : 0;

@@ -44,6 +44,9 @@ public:
     // Picture bytes that the board still waits for once the port was closed
     // in the middle of a picture; 0 when it does not wait for any.
     qint64 pictureBytesMissing() const;
+    // The picture of the last step handed over has left whole, whether the
+    // rest of that step has or not.
+    bool isLastPictureSent() const;
 
 private:
     void noticeStop();

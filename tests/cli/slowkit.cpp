@@ -42,6 +42,13 @@ void SlowKit::hangUp()
     m_terminal.close();
 }
 
+void SlowKit::pauseAt(qint64 bytes, qint64 creepTo)
+{
+    m_pauseAt = bytes;
+    m_creepTo = creepTo;
+    m_sinceCreep.start();
+}
+
 qint64 SlowKit::waiting() const
 {
     int count = 0;
@@ -55,8 +62,15 @@ void SlowKit::take()
     if (!m_terminal.isOpen())
         return;
     qint64 wanted = m_bytesPerTick;
-    if (m_pauseAt >= 0)
-        wanted = qMin(wanted, m_pauseAt - m_board->bytesReceived());
+    if (m_pauseAt >= 0) {
+        const qint64 received = m_board->bytesReceived();
+        qint64 limit = m_pauseAt;
+        if (received >= m_pauseAt && received < m_creepTo && m_sinceCreep.elapsed() >= CreepMs) {
+            limit = qMin(m_creepTo, received + 4096);
+            m_sinceCreep.start();
+        }
+        wanted = qMin(wanted, limit - received);
+    }
     if (wanted <= 0)
         return;
     QByteArray bytes(int(wanted), Qt::Uninitialized);

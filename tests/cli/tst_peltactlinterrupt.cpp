@@ -10,6 +10,7 @@
 #include "peltactlrun.h"
 #include "peltactltest.h"
 #include "picturereader.h"
+#include "rawterminal.h"
 #include "restoresequence.h"
 #include "simboard.h"
 #include "slowkit.h"
@@ -20,6 +21,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +67,23 @@ qint64 pictureEndIn(const QByteArrayList &step)
     return sizeOf(step.mid(0, upload + 2));
 }
 
+// How many bytes a program can write into a terminal that nobody reads.
+qint64 terminalCapacity()
+{
+    RawTerminal terminal;
+    const int fd = ::open(QFile::encodeName(terminal.portName()).constData(),
+                          O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    const QByteArray chunk(512, 'x');
+    qint64 total = 0;
+    ssize_t written = 0;
+    while ((written = ::write(fd, chunk.constData(), size_t(chunk.size()))) > 0)
+        total += written;
+    ::close(fd);
+    return total;
+}
+
 QImage blank(const ModelInfo &panel)
 {
     QImage image(panel.width, panel.height, QImage::Format_RGB888);
@@ -99,6 +119,13 @@ void TestPeltactlInterrupt::initTestCase()
     QVERIFY2(QFileInfo::exists(QStringLiteral(PELTACTL_PATH)), PELTACTL_PATH);
     QVERIFY(m_dir.isValid());
     m_panel = modelCatalog.value(QLatin1String(Model));
+    // A kit that stops a quarter into a picture must leave peltactl with
+    // bytes it cannot hand over yet.
+    const qint64 capacity = terminalCapacity();
+    QVERIFY(capacity > 0);
+    if (capacity > m_panel.bytesPerImage() * 3 / 4 - 1000)
+        QSKIP(qPrintable(
+                QStringLiteral("a terminal here holds %1 bytes, most of a picture").arg(capacity)));
     for (int i = 0; i < Pictures; ++i) {
         const QString name
                 = TestPictures::writeFile(m_dir.filePath(QStringLiteral("slide%1.png").arg(i)),
@@ -195,9 +222,9 @@ void TestPeltactlInterrupt::interrupted_data()
         QTest::newRow(name) << QString::fromLatin1(command) << delay << step << offset
                             << interruptions;
     };
-    // A picture is 36000 bytes, and the terminal holds less than 21000: a
-    // kit that stops early enough in the last picture has peltactl still
-    // waiting to send the rest.
+    // A picture is 36000 bytes, and the terminal holds far less: a kit that
+    // stops early enough in the last picture has peltactl still waiting to
+    // send the rest.
     row("show, while asking for the panel", "show", -1, 0, 1);
     row("show, early in the picture", "show", 0, 1000, 1);
     row("show, a quarter into the picture", "show", 0, 9000, 1);
@@ -242,8 +269,11 @@ void TestPeltactlInterrupt::interrupted()
     QVERIFY(kit.isOpen());
     SimBoard *board = kit.board();
     const int slideCount = board->slideCount();
+    // Interrupted twice, it creeps on while the test waits between the two,
+    // never to the end of the picture under way; once, it is let go at once.
     const qint64 pauseAt = step < 0 ? 0 : starts.at(step) + offset;
-    kit.pauseAt(pauseAt);
+    kit.pauseAt(pauseAt,
+                interruptions == 2 ? starts.at(step) + pictureEndIn(steps.at(step)) - 1 : -1);
 
     QStringList arguments = {QStringLiteral("--timeout"), QStringLiteral("60"),
                              QStringLiteral("-p"), kit.portName()};
@@ -270,7 +300,7 @@ void TestPeltactlInterrupt::interrupted()
     if (step < 0)
         QVERIFY(QTest::qWaitFor([&] { return kit.waiting() >= QueryBytes; }, ArrivalTimeoutMs));
     else
-        QVERIFY(QTest::qWaitFor([&] { return board->bytesReceived() == pauseAt; },
+        QVERIFY(QTest::qWaitFor([&] { return board->bytesReceived() >= pauseAt; },
                                 ArrivalTimeoutMs));
 
     // Still at work: the board has not taken all there is.
@@ -278,7 +308,7 @@ void TestPeltactlInterrupt::interrupted()
              readErr().constData());
     ::kill(pid_t(process.processId()), SIGINT);
     if (interruptions == 2) {
-        // Noticed while the board still takes nothing: the picture is
+        // Noticed while the kit only creeps on: the picture is still
         // unfinished when the second one comes.
         QVERIFY2(QTest::qWaitFor([&] { return readErr().contains(FinishingNote); },
                                  ArrivalTimeoutMs),
@@ -313,10 +343,8 @@ void TestPeltactlInterrupt::interrupted()
         done = step;
         QCOMPARE(last,
                  QStringLiteral("peltactl: interrupted again: stopped at once; %1; the board now "
-                                "waits for %2 "
-                                "more picture bytes and takes whatever it gets next as part of the "
-                                "picture: "
-                                "unplug the kit and plug it in again")
+                                "waits for %2 more picture bytes and takes whatever it gets next "
+                                "as part of the picture: unplug the kit and plug it in again")
                          .arg(doneText(command, delay, done, total))
                          .arg(missing));
     } else {
