@@ -18,6 +18,7 @@
 #include "terminal.h"
 #include "transfer.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageWriter>
@@ -32,6 +33,9 @@
 namespace {
 
 const char DefaultModel[] = "LS027B7DH01";
+
+// How often the same problem with the frames of a stream is told at most.
+constexpr qint64 RepeatedProblemMs = 1000;
 
 const char RestoreQuestion[] = "Restore the factory images? This erases the pictures and settings "
                                "on the board, and the board restarts. [y/N] ";
@@ -449,10 +453,43 @@ int Commands::stream()
         ++read;
         uploader.offer(image);
     });
-    QObject::connect(&reader, &FrameReader::frameBroken, &loop, [&](int number, const QString &problem) {
-        ++read;
-        ++broken;
-        Output::error(QStringLiteral("frame %1 skipped: %2").arg(number).arg(problem));
+    // The same problem again and again (a flood of broken pieces) is told at
+    // most once a second, with the number of frames it stands for.
+    QString lastProblem;
+    int untold = 0;       // frames skipped for lastProblem since it was last told
+    int lastUntold = 0;   // the last of them
+    QElapsedTimer sinceTold;
+    QTimer tellLater;
+    tellLater.setSingleShot(true);
+    auto tellUntold = [&] {
+        if (untold == 1)
+            Output::error(QStringLiteral("frame %1 skipped: %2").arg(lastUntold).arg(lastProblem));
+        else if (untold > 1)
+            Output::error(QStringLiteral("%1 more frames skipped up to frame %2: %3").arg(untold).arg(lastUntold).arg(lastProblem));
+        if (untold > 0)
+            sinceTold.start();
+        untold = 0;
+    };
+    QObject::connect(&tellLater, &QTimer::timeout, &loop, tellUntold);
+    QObject::connect(&reader, &FrameReader::framesBroken, &loop, [&](int first, int count, const QString &problem) {
+        read += count;
+        broken += count;
+        if (problem != lastProblem || (untold == 0 && sinceTold.elapsed() >= RepeatedProblemMs)) {
+            tellUntold();
+            Output::error(QStringLiteral("frame %1 skipped: %2").arg(first).arg(problem));
+            lastProblem = problem;
+            sinceTold.start();
+            ++first;
+            --count;
+        }
+        if (count == 0)
+            return;
+        untold += count;
+        lastUntold = first + count - 1;
+        if (sinceTold.elapsed() >= RepeatedProblemMs)
+            tellUntold();
+        else if (!tellLater.isActive())
+            tellLater.start(int(RepeatedProblemMs - sinceTold.elapsed()));
     });
     QObject::connect(&reader, &FrameReader::finished, &loop, [&](const QString &problem) {
         ended = true;
@@ -473,6 +510,7 @@ int Commands::stream()
     QTimer::singleShot(0, &loop, [&] { reader.start(framesPerSecond); });
     loop.exec();
     reader.stop();
+    tellUntold();
     if (failed)
         return lostKit();
     result = finish();
