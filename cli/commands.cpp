@@ -10,6 +10,7 @@
 #include "imageencoder.h"
 #include "panelstream.h"
 #include "portaccess.h"
+#include "pictureloader.h"
 #include "picturewatcher.h"
 #include "restoresequence.h"
 #include "stopsignals.h"
@@ -815,19 +816,25 @@ int Commands::watch(const QString &file, const QImage &first, const QByteArray &
     FrameUploader uploader(&m_kit, m_panel, m_encoding);
     uploader.setFollowUp(followUp);
     PictureWatcher watcher(file);
+    // Read off the event loop: the file may turn into a named pipe, or hold
+    // a picture that takes seconds to decode, and an interruption must still
+    // be handled at once.
+    PictureLoader loader;
     StopSignals stopSignals;
     QEventLoop loop;
     bool stopped = false;
     bool failed = false;
     QObject::connect(&watcher, &PictureWatcher::changed, &loop, [&] {
-        if (stopped)
-            return;
-        const QImage image = m_pictures.read(file);
-        if (image.isNull()) {
-            Output::error(m_pictures.errorString() + QStringLiteral("; waiting for the next change"));
-            return;
-        }
-        uploader.offer(image);
+        if (!stopped)
+            loader.load(file);
+    });
+    QObject::connect(&loader, &PictureLoader::loaded, &loop, [&](const QImage &image) {
+        if (!stopped)
+            uploader.offer(image);
+    });
+    QObject::connect(&loader, &PictureLoader::failed, &loop, [&](const QString &error) {
+        if (!stopped)
+            Output::error(error + QStringLiteral("; waiting for the next change"));
     });
     QObject::connect(&uploader, &FrameUploader::idle, &loop, [&] {
         if (stopped)

@@ -42,14 +42,18 @@ bool isChunkType(const char *type)
     return true;
 }
 
-// What is wrong with a picture past MaxPieceBytes.
-QString tooLarge()
+} // namespace
+
+FrameSplitter::FrameSplitter(int maxPieceBytes)
+    : m_maxPieceBytes(maxPieceBytes)
 {
-    return QStringLiteral("picture larger than %1 MiB")
-            .arg(FrameSplitter::MaxPieceBytes / (1024 * 1024));
 }
 
-} // namespace
+// What is wrong with a picture past the limit.
+QString FrameSplitter::tooLarge() const
+{
+    return QStringLiteral("picture larger than %1 MiB").arg(m_maxPieceBytes / (1024 * 1024));
+}
 
 void FrameSplitter::append(const QByteArray &bytes)
 {
@@ -96,7 +100,7 @@ bool FrameSplitter::takeNext(Piece *piece)
 void FrameSplitter::split()
 {
     for (;;) {
-        if (m_position > MaxPieceBytes && m_state != State::Skip && !m_refused)
+        if (m_position > m_maxPieceBytes && m_state != State::Skip && !m_refused)
             refuse(tooLarge());
         bool progress = false;
         switch (m_state) {
@@ -174,7 +178,7 @@ bool FrameSplitter::pngChunk()
         return true;
     }
     const qint64 end = qint64(m_position) + 12 + length;
-    if (end > MaxPieceBytes) {
+    if (end > m_maxPieceBytes) {
         refuse(tooLarge());
         return true;
     }
@@ -331,7 +335,7 @@ bool FrameSplitter::skip()
     }
     // A signature may begin in the last few bytes.
     m_position = qMax(m_position, m_buffer.size() - SignatureSize + 1);
-    if (m_buffer.size() > MaxPieceBytes && !m_refused)
+    if (m_buffer.size() > m_maxPieceBytes && !m_refused)
         refuse(m_problem);
     return false;
 }

@@ -35,6 +35,9 @@ public:
     // A picture (or a run of bytes that are none) larger than this is broken.
     static constexpr int MaxPieceBytes = 64 * 1024 * 1024;
 
+    // With another limit, for a single picture already in memory.
+    explicit FrameSplitter(int maxPieceBytes = MaxPieceBytes);
+
     // More bytes of the stream.
     void append(const QByteArray &bytes);
     // The end of the stream: what is left over becomes a broken piece.
@@ -67,6 +70,7 @@ private:
     void broken(const QString &problem);
     // The piece is too large: its bytes are let go from now on.
     void refuse(const QString &problem);
+    QString tooLarge() const;
     // Lets go of the bytes understood so far of a refused piece.
     void letGo();
     // Reads a JPEG frame header: how many 8 x 8 blocks its pixels take.
@@ -75,6 +79,7 @@ private:
     // none is in the buffer yet.
     int nextSignature(int from) const;
 
+    int m_maxPieceBytes;
     QByteArray m_buffer; // from the start of the current piece
     int m_position = 0;  // how far the current piece is understood
     State m_state = State::Start;
