@@ -635,7 +635,7 @@ int Commands::show()
     const bool watching = m_commandLine.isSet(QStringLiteral("watch"));
     if (watching && file == QLatin1String("-"))
         return fail(BadInput, QStringLiteral("--watch needs a picture file, not standard input"));
-    const QImage image = m_pictures.read(file);
+    const QImage image = watching ? m_pictures.readRegularFile(file) : m_pictures.read(file);
     if (image.isNull())
         return fail(BadInput, m_pictures.errorString());
 

@@ -133,6 +133,7 @@ private slots:
     void floodOfBrokenPieces();
     void watchWaitsThroughWhatIsNoPicture_data();
     void watchWaitsThroughWhatIsNoPicture();
+    void watchRefusesNamedPipeAtStart();
 
 private:
     QTemporaryDir m_dir;
@@ -619,6 +620,21 @@ void TestPeltactlStream::watchWaitsThroughWhatIsNoPicture()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(process.readAllStandardError(), QByteArray());
+}
+
+void TestPeltactlStream::watchRefusesNamedPipeAtStart()
+{
+    SlowKit kit(QStringLiteral("LS027B7DH01"), FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    kit.board()->setRecording(true);
+    const QString file = m_dir.filePath(QStringLiteral("pipe.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    const PeltactlRun run = runPeltactl({QStringLiteral("show"), file, QStringLiteral("--watch"), QStringLiteral("-p"),
+                                         kit.portName()});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err),
+             QStringLiteral("peltactl: cannot read the picture %1: a named pipe, not a regular file\n").arg(file));
+    QCOMPARE(kit.board()->received(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestPeltactlStream)
