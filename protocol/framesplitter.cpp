@@ -179,6 +179,10 @@ bool FrameSplitter::pngChunk()
     }
     const qint64 end = qint64(m_position) + 12 + length;
     if (end > m_maxPieceBytes) {
+        // Only once the bytes are there: a length that lies makes a picture
+        // cut short at the stream's end, and what follows is searched again.
+        if (size <= m_maxPieceBytes)
+            return false;
         refuse(tooLarge());
         return true;
     }
