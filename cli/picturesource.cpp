@@ -65,7 +65,12 @@ bool openRegular(QFile *file, const QString &fileName, QString *error)
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    if (::fstat(fd, &status) != 0 || !notRegular(status.st_mode).isEmpty()) {
+    if (::fstat(fd, &status) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return false;
+    }
+    if (!notRegular(status.st_mode).isEmpty()) {
         *error = notRegular(status.st_mode);
         ::close(fd);
         return false;
