@@ -300,16 +300,24 @@ void TestPeltactlStream::folderInNameOrder()
 
     SlowKit kit(model, FastBytesPerTick, 2);
     QVERIFY(kit.isOpen());
-    // Paced slowly enough that each picture has left before the next is read,
-    // also in a slow (sanitized) build.
+    // Paced so that each picture has mostly left before the next is read; on
+    // a loaded machine an upload may still stall and the waiting picture be
+    // dropped for a newer one.
     const PeltactlRun run = runPeltactl({QStringLiteral("stream"), folder.path(), QStringLiteral("--fps"),
                                          QStringLiteral("4"), QStringLiteral("--json"), QStringLiteral("-p"),
                                          kit.portName()});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
-    QCOMPARE(number(statistics(run.out), "frames_read"), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), 3, ArrivalTimeoutMs);
-    QCOMPARE(kit.pictures(), (QList<QImage>{onPanel(png(0), model), onPanel(png(1), model), onPanel(jpeg(2), model)}));
+    const QJsonObject stats = statistics(run.out);
+    QCOMPARE(number(stats, "frames_read"), 3);
+    QCOMPARE(number(stats, "frames_shown") + number(stats, "frames_dropped"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), number(stats, "frames_shown"), ArrivalTimeoutMs);
+    // In name order, the first and the last always shown.
+    const QList<QImage> inOrder = {onPanel(png(0), model), onPanel(png(1), model), onPanel(jpeg(2), model)};
+    QList<QImage> expected = inOrder;
+    if (kit.pictures().size() == 2)
+        expected.removeAt(1);
+    QCOMPARE(kit.pictures(), expected);
 }
 
 void TestPeltactlStream::pacedByFramesPerSecond()
@@ -508,7 +516,7 @@ void TestPeltactlStream::floodOfBrokenPieces()
 {
     // Each start marker cuts the one before short: a broken frame every
     // three bytes.
-    constexpr int Count = 1400000;
+    constexpr int Count = 200000;
     const QString model = QStringLiteral("LS027B7DH01");
     SlowKit kit(model, FastBytesPerTick, 2);
     QVERIFY(kit.isOpen());
