@@ -10,6 +10,7 @@
 #include "imageencoder.h"
 #include "panelstream.h"
 #include "portaccess.h"
+#include "pictureloader.h"
 #include "picturewatcher.h"
 #include "restoresequence.h"
 #include "stopsignals.h"
@@ -18,6 +19,7 @@
 #include "terminal.h"
 #include "transfer.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageWriter>
@@ -32,6 +34,9 @@
 namespace {
 
 const char DefaultModel[] = "LS027B7DH01";
+
+// How often the same problem with the frames of a stream is told at most.
+constexpr qint64 RepeatedProblemMs = 1000;
 
 const char RestoreQuestion[] = "Restore the factory images? This erases the pictures and settings "
                                "on the board, and the board restarts. [y/N] ";
@@ -502,10 +507,43 @@ int Commands::stream()
         ++read;
         uploader.offer(image);
     });
-    QObject::connect(&reader, &FrameReader::frameBroken, &loop, [&](int number, const QString &problem) {
-        ++read;
-        ++broken;
-        Output::error(QStringLiteral("frame %1 skipped: %2").arg(number).arg(problem));
+    // The same problem again and again (a flood of broken pieces) is told at
+    // most once a second, with the number of frames it stands for.
+    QString lastProblem;
+    int untold = 0;       // frames skipped for lastProblem since it was last told
+    int lastUntold = 0;   // the last of them
+    QElapsedTimer sinceTold;
+    QTimer tellLater;
+    tellLater.setSingleShot(true);
+    auto tellUntold = [&] {
+        if (untold == 1)
+            Output::error(QStringLiteral("frame %1 skipped: %2").arg(lastUntold).arg(lastProblem));
+        else if (untold > 1)
+            Output::error(QStringLiteral("%1 more frames skipped up to frame %2: %3").arg(untold).arg(lastUntold).arg(lastProblem));
+        if (untold > 0)
+            sinceTold.start();
+        untold = 0;
+    };
+    QObject::connect(&tellLater, &QTimer::timeout, &loop, tellUntold);
+    QObject::connect(&reader, &FrameReader::framesBroken, &loop, [&](int first, int count, const QString &problem) {
+        read += count;
+        broken += count;
+        if (problem != lastProblem || (untold == 0 && sinceTold.elapsed() >= RepeatedProblemMs)) {
+            tellUntold();
+            Output::error(QStringLiteral("frame %1 skipped: %2").arg(first).arg(problem));
+            lastProblem = problem;
+            sinceTold.start();
+            ++first;
+            --count;
+        }
+        if (count == 0)
+            return;
+        untold += count;
+        lastUntold = first + count - 1;
+        if (sinceTold.elapsed() >= RepeatedProblemMs)
+            tellUntold();
+        else if (!tellLater.isActive())
+            tellLater.start(int(RepeatedProblemMs - sinceTold.elapsed()));
     });
     QObject::connect(&reader, &FrameReader::finished, &loop, [&](const QString &problem) {
         ended = true;
@@ -526,6 +564,7 @@ int Commands::stream()
     QTimer::singleShot(0, &loop, [&] { reader.start(framesPerSecond); });
     loop.exec();
     reader.stop();
+    tellUntold();
     if (failed)
         return lostKit();
     result = finish();
@@ -649,7 +688,7 @@ int Commands::show()
     const bool watching = m_commandLine.isSet(QStringLiteral("watch"));
     if (watching && file == QLatin1String("-"))
         return fail(BadInput, QStringLiteral("--watch needs a picture file, not standard input"));
-    const QImage image = m_pictures.read(file);
+    const QImage image = watching ? m_pictures.readRegularFile(file) : m_pictures.read(file);
     if (image.isNull())
         return fail(BadInput, m_pictures.errorString());
 
@@ -888,19 +927,25 @@ int Commands::watch(const QString &file, const QImage &first, const QByteArray &
     FrameUploader uploader(&m_kit, m_panel, m_encoding);
     uploader.setFollowUp(followUp);
     PictureWatcher watcher(file);
+    // Read off the event loop: the file may turn into a named pipe, or hold
+    // a picture that takes seconds to decode, and an interruption must still
+    // be handled at once.
+    PictureLoader loader;
     StopSignals stopSignals;
     QEventLoop loop;
     bool stopped = false;
     bool failed = false;
     QObject::connect(&watcher, &PictureWatcher::changed, &loop, [&] {
-        if (stopped)
-            return;
-        const QImage image = m_pictures.read(file);
-        if (image.isNull()) {
-            Output::error(m_pictures.errorString() + QStringLiteral("; waiting for the next change"));
-            return;
-        }
-        uploader.offer(image);
+        if (!stopped)
+            loader.load(file);
+    });
+    QObject::connect(&loader, &PictureLoader::loaded, &loop, [&](const QImage &image) {
+        if (!stopped)
+            uploader.offer(image);
+    });
+    QObject::connect(&loader, &PictureLoader::failed, &loop, [&](const QString &error) {
+        if (!stopped)
+            Output::error(error + QStringLiteral("; waiting for the next change"));
     });
     QObject::connect(&uploader, &FrameUploader::idle, &loop, [&] {
         if (stopped)
