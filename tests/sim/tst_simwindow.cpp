@@ -297,15 +297,17 @@ void TestSimWindow::slideshowAfterRestart()
     QTRY_COMPARE_WITH_TIMEOUT(m_kit->board()->defaultDelay(), 5, TimeoutMs);
     QCOMPARE(m_kit->board()->slideCount(), 3);
 
-    // Notes which slide shows after every change, and when.
+    // Notes which slide shows at every step of the board, and when: timed as
+    // the board steps, before the window draws it, so that a slow repaint of
+    // the one before does not count.
     QList<int> shown;
     QList<qint64> times;
     QElapsedTimer clock;
     clock.start();
-    connect(m_kit->board(), &SimBoard::screenChanged, this, [&] {
-        const int index = slides.indexOf(boardAsSeen());
-        shown << index;
+    QObject watch;
+    connect(m_kit->board(), &SimBoard::slideShown, &watch, [&] {
         times << clock.elapsed();
+        shown << slides.indexOf(boardAsSeen());
     });
 
     QSignalSpy lost(&session, &TavikProtocol::disconnected);
@@ -319,8 +321,9 @@ void TestSimWindow::slideshowAfterRestart()
     // Slot 0 at power-up, then 1, 2, 0, 1, 2, 0, one step per delay.
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= start + 7, TimeoutMs);
     QCOMPARE(shown.mid(start, 7), (QList<int>{0, 1, 2, 0, 1, 2, 0}));
+    // Qt's timers may fire up to 5 % early; a late step is the machine's load.
     for (int i = start + 1; i < start + 7; ++i)
-        QVERIFY2(times.at(i) - times.at(i - 1) >= delayMs - 2,
+        QVERIFY2(times.at(i) - times.at(i - 1) >= delayMs * 95 / 100,
                  qPrintable(QStringLiteral("step %1 after %2 ms").arg(i - start).arg(times.at(i) - times.at(i - 1))));
     // The window follows every slide.
     QTRY_COMPARE(grabbedScreen(), expectedView(boardAsSeen(), false, m_window->zoom()));
