@@ -25,8 +25,9 @@ QStringList lockFileCandidates(const QString &portName)
         name.remove(0, 5);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     QStringList paths;
-    for (const QString &folder : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QStringLiteral("/tmp"),
-                                  QStringLiteral("/var/tmp"), QDir::tempPath()})
+    for (const QString &folder :
+         {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QStringLiteral("/tmp"),
+          QStringLiteral("/var/tmp"), QDir::tempPath()})
         paths << folder + QStringLiteral("/LCK..") + name;
     return paths;
 }
@@ -59,8 +60,10 @@ void TestControllerStop::closesPortAndEnds_data()
 
     QTest::newRow("SIGTERM, window") << int(SIGTERM) << QStringList();
     QTest::newRow("SIGINT, window") << int(SIGINT) << QStringList();
-    QTest::newRow("SIGTERM, batch mode") << int(SIGTERM) << QStringList{QStringLiteral("--batch-mode")};
-    QTest::newRow("SIGINT, batch mode") << int(SIGINT) << QStringList{QStringLiteral("--batch-mode")};
+    QTest::newRow("SIGTERM, batch mode")
+            << int(SIGTERM) << QStringList {QStringLiteral("--batch-mode")};
+    QTest::newRow("SIGINT, batch mode")
+            << int(SIGINT) << QStringList {QStringLiteral("--batch-mode")};
 }
 
 void TestControllerStop::closesPortAndEnds()
@@ -75,15 +78,18 @@ void TestControllerStop::closesPortAndEnds()
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
     QProcess controller;
     controller.setProcessEnvironment(env);
-    controller.start(QStringLiteral(CONTROLLER_PATH), mode + QStringList{QStringLiteral("--port"), server.portName()});
+    controller.start(QStringLiteral(CONTROLLER_PATH),
+                     mode + QStringList {QStringLiteral("--port"), server.portName()});
     QVERIFY(controller.waitForStarted());
 
     // Connected once the connect burst has reached the kit: clear, the five
     // queries, recall of slot 0. The port is locked by then.
-    const QByteArray burst("\x1b" "c\x1b?V\x1b?M\x1b?C\x1b?D\x1b?N\x1bL0,");
+    const QByteArray burst("\x1b"
+                           "c\x1b?V\x1b?M\x1b?C\x1b?D\x1b?N\x1bL0,");
     QTRY_COMPARE_WITH_TIMEOUT(server.board()->received(), burst, TimeoutMs);
     const QStringList locks = existing(lockFileCandidates(server.portName()));
-    QVERIFY2(!locks.isEmpty(), qPrintable(lockFileCandidates(server.portName()).join(QLatin1Char(' '))));
+    QVERIFY2(!locks.isEmpty(),
+             qPrintable(lockFileCandidates(server.portName()).join(QLatin1Char(' '))));
 
     QCOMPARE(::kill(pid_t(controller.processId()), signalNumber), 0);
     QVERIFY(controller.waitForFinished(TimeoutMs));

@@ -319,7 +319,8 @@ void TestPeltactlStream::pacedByFramesPerSecond()
     int next = 0;
     for (const QImage &picture : pictures) {
         const int index = all.indexOf(picture, next);
-        QVERIFY2(index >= next, qPrintable(QStringLiteral("a picture out of order after %1").arg(next)));
+        QVERIFY2(index >= next,
+                 qPrintable(QStringLiteral("a picture out of order after %1").arg(next)));
         next = index + 1;
     }
 }
