@@ -435,8 +435,11 @@ void TestPeltactl::kitProblems()
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
     QCOMPARE(run.out, QByteArray());
+    // What reached the kits, and then a moment for anything more.
+    const auto received = [&] { return silent.received() + odd.received(); };
+    QTest::qWaitFor([&] { return received().size() >= kitReceives.size(); }, ArrivalTimeoutMs);
     QTest::qWait(50);
-    QCOMPARE(silent.received() + odd.received(), kitReceives);
+    QCOMPARE(received(), kitReceives);
 }
 
 void TestPeltactl::kitPulledDuringSlideshow()
@@ -495,6 +498,10 @@ void TestPeltactl::progressOnlyOnTerminal()
                                                 + expand(arguments, QString()),
                                         options);
     QCOMPARE(run.exitCode, 0);
+    // Through a terminal the progress arrives after the program ends: its
+    // last line ends. Then a moment for anything more.
+    if (terminal && total > 0)
+        QTest::qWaitFor([&console] { return console.received().endsWith('\n'); }, ArrivalTimeoutMs);
     QTest::qWait(100);
     QByteArray err = console.received();
     if (!terminal) {

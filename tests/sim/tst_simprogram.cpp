@@ -149,6 +149,9 @@ void TestSimProgram::restartPlaysSlideshow()
     QCOMPARE(QFileInfo(link).symLinkTarget(), firstPort);
 
     const QList<QImage> slides{stripes(panel, 0), stripes(panel, 1), stripes(panel, 2)};
+    // 0.3 s a slide (ticks of 20 ms): long enough that looking at the
+    // screenshot on a busy machine misses none.
+    constexpr int DelayTicks = 15;
     QString secondPort;
     {
         QSerialPort port(link);
@@ -158,7 +161,7 @@ void TestSimProgram::restartPlaysSlideshow()
             bytes += TavikCommands::imageUpload() + ImageEncoder::encode(slides.at(slot), panel)
                      + TavikCommands::storeScreen(slot, panel.memorySlots());
         bytes += TavikCommands::setSlideCount(slides.size(), panel.memorySlots())
-                 + TavikCommands::setDefaultDelay(5) + TavikCommands::resetBoard();
+                 + TavikCommands::setDefaultDelay(DelayTicks) + TavikCommands::resetBoard();
         port.write(bytes);
         QVERIFY(port.waitForBytesWritten(TimeoutMs));
         secondPort = nextLine(sim);
@@ -186,7 +189,7 @@ void TestSimProgram::restartPlaysSlideshow()
     QTRY_VERIFY_WITH_TIMEOUT(port.canReadLine(), TimeoutMs);
     QCOMPARE(port.readLine(), QByteArray("version=1.0-sim\r\n"));
     const QImage still = screenshot(screen);
-    QTest::qWait(400);
+    QTest::qWait(2 * DelayTicks * 20);
     QCOMPARE(screenshot(screen), still);
 
     sim.terminate();
