@@ -775,7 +775,7 @@ void TestPeltactl::previewAsSimulatorShowsIt()
     sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--model"), QStringLiteral("LS013B7DH05"),
                                          QStringLiteral("--screenshot"), screenshot});
     QVERIFY(sim.waitForStarted());
-    QVERIFY(sim.waitForReadyRead(10000));
+    QVERIFY(sim.waitForReadyRead(ArrivalTimeoutMs));
     const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
 
     const QString file = picture(QStringLiteral("photo.jpg"));
@@ -786,10 +786,11 @@ void TestPeltactl::previewAsSimulatorShowsIt()
              0);
     const QImage preview = QImage(out).convertToFormat(QImage::Format_RGB888);
     QCOMPARE(runPeltactl({QStringLiteral("show"), file, QStringLiteral("-p"), port}).exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(QImage(screenshot).convertToFormat(QImage::Format_RGB888), preview, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QImage(screenshot).convertToFormat(QImage::Format_RGB888), preview,
+                              ArrivalTimeoutMs);
 
     sim.terminate();
-    QVERIFY(sim.waitForFinished(10000));
+    QVERIFY(sim.waitForFinished(ArrivalTimeoutMs));
 }
 
 QTEST_GUILESS_MAIN(TestPeltactl)
