@@ -310,15 +310,15 @@ void TestPeltactlStream::pacedByFramesPerSecond()
     // What was shown reached the kit in order: the first and the newest
     // picture always among them.
     QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), shown, ArrivalTimeoutMs);
-    QList<QImage> all;
+    QList<QImage> frames;
     for (int i = 0; i < 6; ++i)
-        all << onPanel(png(i), QStringLiteral("LS027B7DH01"));
+        frames << onPanel(png(i), QStringLiteral("LS027B7DH01"));
     const QList<QImage> pictures = kit.pictures();
-    QCOMPARE(pictures.first(), all.first());
-    QCOMPARE(pictures.last(), all.last());
+    QCOMPARE(pictures.first(), frames.first());
+    QCOMPARE(pictures.last(), frames.last());
     int next = 0;
     for (const QImage &picture : pictures) {
-        const int index = all.indexOf(picture, next);
+        const int index = frames.indexOf(picture, next);
         QVERIFY2(index >= next,
                  qPrintable(QStringLiteral("a picture out of order after %1").arg(next)));
         next = index + 1;
