@@ -149,9 +149,9 @@ void TestSimProgram::restartPlaysSlideshow()
     QCOMPARE(QFileInfo(link).symLinkTarget(), firstPort);
 
     const QList<QImage> slides{stripes(panel, 0), stripes(panel, 1), stripes(panel, 2)};
-    // 0.3 s a slide (ticks of 20 ms): long enough that looking at the
+    // A second a slide (ticks of 20 ms): long enough that reading each new
     // screenshot on a busy machine misses none.
-    constexpr int DelayTicks = 15;
+    constexpr int DelayTicks = 50;
     QString secondPort;
     {
         QSerialPort port(link);
@@ -169,18 +169,27 @@ void TestSimProgram::restartPlaysSlideshow()
     QVERIFY(!secondPort.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(link).symLinkTarget(), secondPort, TimeoutMs);
 
-    // The slides in turn, 0, 1, 2, 0, ...: every change is one step on.
+    // The slides in turn, 0, 1, 2, 0, ...: every change is one step on. The
+    // screenshot is read only when it was written anew.
     QList<int> seen;
+    QDateTime written;
     QVERIFY(QTest::qWaitFor(
             [&] {
+                const QDateTime modified = QFileInfo(screen).lastModified();
+                if (modified == written)
+                    return false;
+                written = modified;
                 const int index = slides.indexOf(screenshot(screen));
                 if (seen.isEmpty() || seen.last() != index)
                     seen << index;
                 return seen.size() >= 5;
             },
             TimeoutMs));
+    QStringList order;
+    for (int index : qAsConst(seen))
+        order << QString::number(index);
     for (int i = 1; i < seen.size(); ++i)
-        QVERIFY2(seen.at(i) == (seen.at(i - 1) + 1) % 3, QTest::toString(seen));
+        QVERIFY2(seen.at(i) == (seen.at(i - 1) + 1) % 3, qPrintable(order.join(QLatin1Char(' '))));
 
     // The first command ends the slideshow.
     QSerialPort port(link);
