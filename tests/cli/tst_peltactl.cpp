@@ -437,7 +437,8 @@ void TestPeltactl::kitProblems()
     QCOMPARE(run.out, QByteArray());
     // What reached the kits, and then a moment for anything more.
     const auto received = [&] { return silent.received() + odd.received(); };
-    QTest::qWaitFor([&] { return received().size() >= kitReceives.size(); }, ArrivalTimeoutMs);
+    QVERIFY2(QTest::qWaitFor([&] { return received().size() >= kitReceives.size(); }, ArrivalTimeoutMs),
+             received().toHex().constData());
     QTest::qWait(50);
     QCOMPARE(received(), kitReceives);
 }
@@ -500,8 +501,10 @@ void TestPeltactl::progressOnlyOnTerminal()
     QCOMPARE(run.exitCode, 0);
     // Through a terminal the progress arrives after the program ends: its
     // last line ends. Then a moment for anything more.
-    if (terminal && total > 0)
-        QTest::qWaitFor([&console] { return console.received().endsWith('\n'); }, ArrivalTimeoutMs);
+    if (terminal && total > 0) {
+        QVERIFY2(QTest::qWaitFor([&console] { return console.received().endsWith('\n'); }, ArrivalTimeoutMs),
+                 console.received().right(200).constData());
+    }
     QTest::qWait(100);
     QByteArray err = console.received();
     if (!terminal) {

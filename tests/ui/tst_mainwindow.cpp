@@ -173,8 +173,9 @@ bool TestMainWindow::connectWindow()
 QByteArray TestMainWindow::takeReceived(int expectedSize)
 {
     // Whatever is on its way arrives first; then a moment for anything more.
-    QTest::qWaitFor([&] { return m_server->board()->received().size() >= expectedSize; },
-                    TimeoutMs);
+    if (!QTest::qWaitFor([&] { return m_server->board()->received().size() >= expectedSize; },
+                         TimeoutMs))
+        qWarning() << "expected at least" << expectedSize << "bytes";
     QTest::qWait(50);
     const QByteArray bytes = m_server->board()->received();
     m_server->board()->clearReceived();
