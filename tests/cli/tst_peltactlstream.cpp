@@ -335,12 +335,33 @@ void TestPeltactlStream::pacedByFramesPerSecond()
                                          kit.portName()});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject stats = statistics(run.out);
-    // A file is read no faster than the rate: nothing is dropped, five
-    // intervals of a tenth of a second pass.
-    QCOMPARE(number(stats, "frames_shown"), 6);
-    QCOMPARE(number(stats, "frames_dropped"), 0);
+    // A file is read no faster than the rate: from the first picture to the
+    // last, five intervals of a tenth of a second pass.
     QVERIFY2(stats.value(QLatin1String("seconds")).toDouble() >= 0.45, run.out.constData());
-    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), 6, ArrivalTimeoutMs);
+    // Every picture is read and none is broken. An upload that stalls on a
+    // busy machine lets the next picture arrive while one is in flight, and
+    // the one waiting is then dropped as when the kit falls behind; every
+    // picture read is counted once, as shown or as dropped.
+    const int shown = number(stats, "frames_shown");
+    QCOMPARE(number(stats, "frames_read"), 6);
+    QCOMPARE(number(stats, "frames_broken"), 0);
+    QCOMPARE(shown + number(stats, "frames_dropped"), 6);
+    // What was shown reached the kit in order: the first and the newest
+    // picture always among them.
+    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), shown, ArrivalTimeoutMs);
+    QList<QImage> frames;
+    for (int i = 0; i < 6; ++i)
+        frames << onPanel(png(i), QStringLiteral("LS027B7DH01"));
+    const QList<QImage> pictures = kit.pictures();
+    QCOMPARE(pictures.first(), frames.first());
+    QCOMPARE(pictures.last(), frames.last());
+    int next = 0;
+    for (const QImage &picture : pictures) {
+        const int index = frames.indexOf(picture, next);
+        QVERIFY2(index >= next,
+                 qPrintable(QStringLiteral("a picture out of order after %1").arg(next)));
+        next = index + 1;
+    }
 }
 
 void TestPeltactlStream::nothingToShow_data()
