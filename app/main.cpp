@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "peltaversion.h"
 #include "portaccess.h"
+#include "stopsignals.h"
 
 #include <QApplication>
 #include <QCommandLineOption>
@@ -60,6 +61,17 @@ int main(int argc, char *argv[])
             QTimer::singleShot(0, &window, [&window, port] { window.connectToPort(port); });
         }
     }
+
+    // Ended from outside (SIGTERM at logout or from a service manager, Ctrl+C
+    // in a terminal): the window closes as its close button closes it, so the
+    // port is drained and closed and its lock released, and the program ends
+    // normally. Quitting as well ends a hidden window's run (batch mode) and a
+    // dialog that is open.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &window, [&window] {
+        window.close();
+        QCoreApplication::quit();
+    });
 
     return app.exec();
 }

@@ -3,7 +3,15 @@
 #
 #   cmake -DPROGRAM=<built program> -DNAME=<installed name> -DSUMMARY=<one line>
 #         -DVERSION=<project version> -DOUTPUT=<page.1> [-DEXTRA=<roff file>]
+#         [-DDESCRIPTION=<roff file>] [-DOPTIONS=<roff file>]
 #         [-DSEE_ALSO=<name;name>] [-DGZIP=<gzip>] -P manpage.cmake
+#
+# EXTRA is appended as further sections. DESCRIPTION replaces the description
+# that --help gives, for a program whose help cannot say more. OPTIONS holds
+# longer texts for some of the options --help lists: each text starts with a
+# roff comment line naming the option's long name (.\" --name); an option that
+# --help does not list is an error, so the page cannot describe options the
+# program lacks.
 #
 # With GZIP it also writes <page.1>.gz the way Debian wants it (best
 # compression, no name or time stamp inside).
@@ -55,7 +63,42 @@ macro(end_preformatted)
     endif()
 endmacro()
 
+# The contents of an optional roff file, without its comment lines.
+function(read_roff file out_var)
+    file(READ "${file}" text)
+    string(REGEX REPLACE "(^|\n)\\.\\\\\"[^\n]*" "" text "${text}")
+    string(REGEX REPLACE "^\n+" "" text "${text}")
+    set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
 string(REPLACE "-" "\\-" roffName "${NAME}")
+
+# Longer option texts, by long name: the lines after each ".\" --name" line.
+set(optionNames "")
+if(DEFINED OPTIONS AND NOT OPTIONS STREQUAL "")
+    file(READ "${OPTIONS}" optionsText)
+    string(REPLACE ";" "@SEMICOLON@" optionsText "${optionsText}")
+    string(REPLACE "[" "@OPEN@" optionsText "${optionsText}")
+    string(REPLACE "]" "@CLOSE@" optionsText "${optionsText}")
+    string(REGEX REPLACE "\n$" "" optionsText "${optionsText}")
+    string(REPLACE "\n" ";" optionLines "${optionsText}")
+    set(current "")
+    foreach(line IN LISTS optionLines)
+        string(REPLACE "@SEMICOLON@" ";" line "${line}")
+        string(REPLACE "@OPEN@" "[" line "${line}")
+        string(REPLACE "@CLOSE@" "]" line "${line}")
+        if(line MATCHES "^\\.\\\\\" (--[a-z][a-z-]*)$")
+            set(current "${CMAKE_MATCH_1}")
+            list(APPEND optionNames "${current}")
+            set(optionText_${current} "")
+        elseif(line MATCHES "^\\.\\\\\"")
+            # A comment.
+        elseif(NOT current STREQUAL "")
+            string(APPEND optionText_${current} "${line}\n")
+        endif()
+    endforeach()
+endif()
+set(describedOptions "")
 
 run_program(--help help)
 
@@ -72,6 +115,7 @@ set(sections "")
 set(state usage)
 set(preformatted OFF)
 set(prose OFF)
+set(replaced OFF)
 set(hasVersionOption OFF)
 foreach(line IN LISTS lines)
     string(REPLACE "@SEMICOLON@" ";" line "${line}")
@@ -112,21 +156,37 @@ foreach(line IN LISTS lines)
     elseif(line STREQUAL "")
         # Between two lists, or paragraphs.
         set(prose OFF)
-    elseif(line MATCHES "^  ([^ ]+( [^ ]+)*)(  +(.*))?$")
-        # An entry: its names (single spaces between words), then its text.
-        set(names "${CMAKE_MATCH_1}")
-        set(text "${CMAKE_MATCH_4}")
+    elseif(line MATCHES "^  (    --[^ ]+( [^ ]+)*|[^ ]+( [^ ]+)*)(  +(.*))?$")
+        # An entry: its names (single spaces between words), then its text. A
+        # long option without a short one may sit where the long names of the
+        # others start.
+        string(STRIP "${CMAKE_MATCH_1}" names)
+        set(text "${CMAKE_MATCH_5}")
         if(names MATCHES "(^|, )--version$")
             set(hasVersionOption ON)
         endif()
+        set(longName "")
+        if(names MATCHES "(^|, )(--[a-z][a-z-]*)")
+            set(longName "${CMAKE_MATCH_2}")
+        endif()
         roff_names("${names}" names)
-        roff_text("${text}" text)
-        string(APPEND sections ".TP\n${names}\n${text}\n")
+        if(NOT longName STREQUAL "" AND longName IN_LIST optionNames)
+            # The page's own text; the help's wrapped lines are left out.
+            string(APPEND sections ".TP\n${names}\n${optionText_${longName}}")
+            list(APPEND describedOptions "${longName}")
+            set(replaced ON)
+        else()
+            roff_text("${text}" text)
+            string(APPEND sections ".TP\n${names}\n${text}\n")
+            set(replaced OFF)
+        endif()
         set(prose OFF)
     elseif(line MATCHES "^   +([^ ].*)$")
         # A description wrapped onto the next line.
-        roff_text("${CMAKE_MATCH_1}" text)
-        string(APPEND sections "${text}\n")
+        if(NOT replaced)
+            roff_text("${CMAKE_MATCH_1}" text)
+            string(APPEND sections "${text}\n")
+        endif()
     else()
         # Any other text under a list, as a paragraph of its own.
         string(STRIP "${line}" text)
@@ -140,6 +200,15 @@ foreach(line IN LISTS lines)
 endforeach()
 end_preformatted()
 string(REGEX REPLACE "(\\.PP\n)+$" "" description "${description}")
+
+foreach(option IN LISTS optionNames)
+    if(NOT option IN_LIST describedOptions)
+        message(FATAL_ERROR "${OPTIONS} describes ${option}, which ${NAME} --help does not list")
+    endif()
+endforeach()
+if(DEFINED DESCRIPTION AND NOT DESCRIPTION STREQUAL "")
+    read_roff("${DESCRIPTION}" description)
+endif()
 
 # A program with a version option must say the project's version.
 if(hasVersionOption)
@@ -161,7 +230,7 @@ if(NOT description STREQUAL "")
 endif()
 string(APPEND page "${sections}")
 if(DEFINED EXTRA AND NOT EXTRA STREQUAL "")
-    file(READ "${EXTRA}" extraText)
+    read_roff("${EXTRA}" extraText)
     string(APPEND page "${extraText}")
 endif()
 if(SEE_ALSO)

@@ -10,6 +10,7 @@
 #include "imageencoder.h"
 #include "panelstream.h"
 #include "portaccess.h"
+#include "pictureloader.h"
 #include "picturewatcher.h"
 #include "restoresequence.h"
 #include "stopsignals.h"
@@ -18,6 +19,7 @@
 #include "terminal.h"
 #include "transfer.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImageWriter>
@@ -32,6 +34,9 @@
 namespace {
 
 const char DefaultModel[] = "LS027B7DH01";
+
+// How often the same problem with the frames of a stream is told at most.
+constexpr qint64 RepeatedProblemMs = 1000;
 
 const char RestoreQuestion[] = "Restore the factory images? This erases the pictures and settings "
                                "on the board, and the board restarts. [y/N] ";
@@ -82,6 +87,8 @@ Commands::Commands(const CommandLine &commandLine)
     , m_output(commandLine.json())
 {
 }
+
+Commands::~Commands() = default;
 
 int Commands::run()
 {
@@ -174,7 +181,7 @@ int Commands::openPanelKit()
 int Commands::askPanel()
 {
     if (!m_kit.ask({TavikCommands::getModel()}, {"display_model"}, m_commandLine.timeoutMs()))
-        return noAnswer();
+        return isInterrupted() ? int(Interrupted) : noAnswer();
     m_modelName = BoardAnswers::text(m_kit.answer("display_model"));
     const auto it = modelCatalog.constFind(m_modelName);
     if (it == modelCatalog.constEnd())
@@ -185,21 +192,72 @@ int Commands::askPanel()
     return Done;
 }
 
-int Commands::sendAll(const QString &label, const QByteArrayList &writes)
+int Commands::openUploadKit(const DoneText &done)
 {
-    Transfer transfer(&m_kit, label, RestoreSequence::totalBytes(writes), showProgress());
-    return endTransfer(&transfer, writes);
+    m_done = done;
+    m_stopSignals = std::make_unique<StopSignals>(StopSignals::Caught::Every);
+    // Nothing that an interruption would have to wait for is on its way yet.
+    const QMetaObject::Connection asking = QObject::connect(
+            m_stopSignals.get(), &StopSignals::stopRequested, &m_kit, &KitConnection::closeAtOnce);
+    const int result = openPanelKit();
+    QObject::disconnect(asking);
+    if (result == Interrupted || (result == Done && isInterrupted())) {
+        m_kit.closeAtOnce();
+        return interrupted(0);
+    }
+    return result;
 }
 
-int Commands::endTransfer(Transfer *transfer, const QByteArrayList &writes)
+bool Commands::isInterrupted() const
 {
-    for (const QByteArray &bytes : writes) {
-        if (!transfer->send(bytes))
+    return m_stopSignals && m_stopSignals->count() > 0;
+}
+
+int Commands::upload(const QString &label, const QList<QByteArrayList> &steps)
+{
+    qint64 total = 0;
+    for (const QByteArrayList &step : steps)
+        total += RestoreSequence::totalBytes(step);
+    Transfer transfer(&m_kit, m_stopSignals.get(), label, total, showProgress());
+    for (const QByteArrayList &step : steps) {
+        if (!transfer.send(step))
             break;
     }
-    if (!transfer->waitUntilSent())
+    return endUpload(&transfer);
+}
+
+int Commands::endUpload(Transfer *transfer)
+{
+    const bool sent = transfer->waitUntilSent();
+    if (transfer->isStoppedAtOnce())
+        return stoppedAtOnce(*transfer);
+    if (!sent)
         return lostKit();
-    return finish();
+    const int result = finish();
+    if (result != Done)
+        return result;
+    if (transfer->isInterrupted())
+        return interrupted(transfer->stepsSent());
+    return Done;
+}
+
+int Commands::interrupted(int steps)
+{
+    return fail(Interrupted, QStringLiteral("interrupted: ") + m_done(steps, false));
+}
+
+int Commands::stoppedAtOnce(const Transfer &transfer)
+{
+    QString message
+            = QStringLiteral("interrupted again: stopped at once; ")
+            + m_done(transfer.stepsSent(), transfer.isLastPictureSent());
+    const qint64 missing = transfer.pictureBytesMissing();
+    if (missing > 0)
+        message += QStringLiteral(
+                           "; the board now waits for %1 more picture bytes and takes whatever it "
+                           "gets next as part of the picture: unplug the kit and plug it in again")
+                           .arg(missing);
+    return fail(Interrupted, message);
 }
 
 int Commands::sendAndFinish(const QByteArrayList &writes)
@@ -449,10 +507,43 @@ int Commands::stream()
         ++read;
         uploader.offer(image);
     });
-    QObject::connect(&reader, &FrameReader::frameBroken, &loop, [&](int number, const QString &problem) {
-        ++read;
-        ++broken;
-        Output::error(QStringLiteral("frame %1 skipped: %2").arg(number).arg(problem));
+    // The same problem again and again (a flood of broken pieces) is told at
+    // most once a second, with the number of frames it stands for.
+    QString lastProblem;
+    int untold = 0;       // frames skipped for lastProblem since it was last told
+    int lastUntold = 0;   // the last of them
+    QElapsedTimer sinceTold;
+    QTimer tellLater;
+    tellLater.setSingleShot(true);
+    auto tellUntold = [&] {
+        if (untold == 1)
+            Output::error(QStringLiteral("frame %1 skipped: %2").arg(lastUntold).arg(lastProblem));
+        else if (untold > 1)
+            Output::error(QStringLiteral("%1 more frames skipped up to frame %2: %3").arg(untold).arg(lastUntold).arg(lastProblem));
+        if (untold > 0)
+            sinceTold.start();
+        untold = 0;
+    };
+    QObject::connect(&tellLater, &QTimer::timeout, &loop, tellUntold);
+    QObject::connect(&reader, &FrameReader::framesBroken, &loop, [&](int first, int count, const QString &problem) {
+        read += count;
+        broken += count;
+        if (problem != lastProblem || (untold == 0 && sinceTold.elapsed() >= RepeatedProblemMs)) {
+            tellUntold();
+            Output::error(QStringLiteral("frame %1 skipped: %2").arg(first).arg(problem));
+            lastProblem = problem;
+            sinceTold.start();
+            ++first;
+            --count;
+        }
+        if (count == 0)
+            return;
+        untold += count;
+        lastUntold = first + count - 1;
+        if (sinceTold.elapsed() >= RepeatedProblemMs)
+            tellUntold();
+        else if (!tellLater.isActive())
+            tellLater.start(int(RepeatedProblemMs - sinceTold.elapsed()));
     });
     QObject::connect(&reader, &FrameReader::finished, &loop, [&](const QString &problem) {
         ended = true;
@@ -473,6 +564,7 @@ int Commands::stream()
     QTimer::singleShot(0, &loop, [&] { reader.start(framesPerSecond); });
     loop.exec();
     reader.stop();
+    tellUntold();
     if (failed)
         return lostKit();
     result = finish();
@@ -596,11 +688,22 @@ int Commands::show()
     const bool watching = m_commandLine.isSet(QStringLiteral("watch"));
     if (watching && file == QLatin1String("-"))
         return fail(BadInput, QStringLiteral("--watch needs a picture file, not standard input"));
-    const QImage image = m_pictures.read(file);
+    const QImage image = watching ? m_pictures.readRegularFile(file) : m_pictures.read(file);
     if (image.isNull())
         return fail(BadInput, m_pictures.errorString());
 
-    const int result = openPanelKit();
+    // show --watch catches interruptions itself.
+    const DoneText done = [storing, slot](int steps, bool pictureSent) {
+        if (steps > 0)
+            return storing ? QStringLiteral("the picture was shown and stored in slot %1").arg(slot)
+                           : QStringLiteral("the picture was shown");
+        if (pictureSent)
+            return QStringLiteral("the picture was shown but not stored in slot %1").arg(slot);
+        return storing
+                ? QStringLiteral("the picture was neither shown nor stored in slot %1").arg(slot)
+                : QStringLiteral("the picture was not shown");
+    };
+    const int result = watching ? openPanelKit() : openUploadKit(done);
     if (result != Done)
         return result;
     const int slotCount = m_panel.memorySlots();
@@ -611,10 +714,11 @@ int Commands::show()
             = storing ? TavikCommands::storeScreen(slot - 1, slotCount) : QByteArray();
     if (watching)
         return watch(file, image, store);
-    QByteArrayList writes = {TavikCommands::imageUpload(), ImageEncoder::encode(image, m_panel, m_encoding)};
+    QByteArrayList step
+            = {TavikCommands::imageUpload(), ImageEncoder::encode(image, m_panel, m_encoding)};
     if (storing)
-        writes << store;
-    return sendAll(QStringLiteral("Uploading"), writes);
+        step << store;
+    return upload(QStringLiteral("Uploading"), {step});
 }
 
 int Commands::fill()
@@ -690,10 +794,30 @@ int Commands::slideshow()
             return fail(BadInput, m_pictures.errorString());
     }
 
-    const int result = openPanelKit();
+    const int count = pictures.size();
+    const QString settings = delay.isEmpty()
+            ? QStringLiteral("the slide count")
+            : QStringLiteral("the slide count and the default slide delay");
+    const QString unchanged = settings
+            + (delay.isEmpty() ? QStringLiteral(" is") : QStringLiteral(" are"))
+            + QStringLiteral(" unchanged");
+    // A step for each picture and its slot, then one for the settings.
+    const DoneText done = [count, settings, unchanged](int steps, bool) {
+        if (steps == 0)
+            return QStringLiteral("no slot was stored; ") + unchanged;
+        const int stored = qMin(steps, count);
+        const QString storedSlots
+                = stored == 1 ? QStringLiteral("slot 1") : QStringLiteral("slots 1-%1").arg(stored);
+        if (steps > count)
+            return QStringLiteral("stored %1 of %2 and set %3")
+                    .arg(storedSlots)
+                    .arg(count)
+                    .arg(settings);
+        return QStringLiteral("stored %1 of %2; %3").arg(storedSlots).arg(count).arg(unchanged);
+    };
+    const int result = openUploadKit(done);
     if (result != Done)
         return result;
-    const int count = pictures.size();
     const int slotCount = m_panel.memorySlots();
     QString error;
     if (!ArgumentCheck::slideCountInRange(QString::number(count), count, slotCount, m_modelName,
@@ -708,21 +832,24 @@ int Commands::slideshow()
         total += upload.size() + m_panel.bytesPerImage()
                 + TavikCommands::storeScreen(slot, slotCount).size();
 
-    Transfer transfer(&m_kit, QStringLiteral("Uploading"), total, showProgress());
-    for (int slot = 0; slot < count; ++slot) {
+    Transfer transfer(&m_kit, m_stopSignals.get(), QStringLiteral("Uploading"), total,
+                      showProgress());
+    for (int slot = 0; slot < count && !transfer.isInterrupted(); ++slot) {
         const QImage image = m_pictures.read(pictures.at(slot));
         if (image.isNull()) {
             // Changed since it was first read: what is queued still goes.
             transfer.waitUntilSent();
+            if (transfer.isStoppedAtOnce())
+                return stoppedAtOnce(transfer);
             return refuse(m_pictures.errorString());
         }
-        if (!transfer.send(upload)
-            || !transfer.send(ImageEncoder::encode(image, m_panel, m_encoding))
-            || !transfer.send(TavikCommands::storeScreen(slot, slotCount)))
+        if (!transfer.send({upload, ImageEncoder::encode(image, m_panel, m_encoding),
+                            TavikCommands::storeScreen(slot, slotCount)}))
             break;
     }
-    // After a loss nothing more is sent: the closing writes stop at once.
-    return endTransfer(&transfer, closing);
+    // After a loss or an interruption nothing more is sent.
+    transfer.send(closing);
+    return endUpload(&transfer);
 }
 
 int Commands::led()
@@ -760,16 +887,39 @@ int Commands::restore()
             return fail(BadInput, QStringLiteral("restore cancelled; nothing was sent"));
     }
 
-    const int result = openPanelKit();
+    // A step for each factory picture and its slot, then one for the
+    // settings and the restart; how many pictures there are is known once the
+    // panel is.
+    int pictures = 0;
+    const DoneText done = [&pictures](int steps, bool) {
+        if (steps == 0)
+            return QStringLiteral("nothing was restored; the slots and settings are unchanged");
+        if (steps > pictures)
+            return QStringLiteral("the restore was complete; the board restarts");
+        const QString storedSlots
+                = steps == 1 ? QStringLiteral("slot 1") : QStringLiteral("slots 1-%1").arg(steps);
+        return QStringLiteral("restored %1 of %2 with the factory pictures; the other slots, the "
+                              "slide count, the default slide delay and the default LED current "
+                              "are unchanged, and the board did not restart")
+                .arg(storedSlots)
+                .arg(pictures);
+    };
+    const int result = openUploadKit(done);
     if (result != Done)
         return result;
     const QString folder = FactoryImages::folderFor(m_panel.width, m_panel.height, m_panel.isRGB);
     if (folder.isEmpty())
         return refuse(QStringLiteral("%1 has no factory pictures to restore").arg(m_modelName));
+    const QByteArrayList writes = RestoreSequence::writes(folder, m_panel, m_panel.memorySlots());
+    pictures = FactoryImages::pictureNames(folder).size();
+    QList<QByteArrayList> steps;
+    for (int picture = 0; picture < pictures; ++picture)
+        steps << writes.mid(picture * RestoreSequence::WritesPerPicture,
+                            RestoreSequence::WritesPerPicture);
+    steps << writes.mid(pictures * RestoreSequence::WritesPerPicture);
     // The board resets after the last byte and drops the connection: once
     // every byte has left, that is the restore done, not a lost kit.
-    return sendAll(QStringLiteral("Restoring"),
-                   RestoreSequence::writes(folder, m_panel, m_panel.memorySlots()));
+    return upload(QStringLiteral("Restoring"), steps);
 }
 
 int Commands::watch(const QString &file, const QImage &first, const QByteArray &followUp)
@@ -777,19 +927,25 @@ int Commands::watch(const QString &file, const QImage &first, const QByteArray &
     FrameUploader uploader(&m_kit, m_panel, m_encoding);
     uploader.setFollowUp(followUp);
     PictureWatcher watcher(file);
+    // Read off the event loop: the file may turn into a named pipe, or hold
+    // a picture that takes seconds to decode, and an interruption must still
+    // be handled at once.
+    PictureLoader loader;
     StopSignals stopSignals;
     QEventLoop loop;
     bool stopped = false;
     bool failed = false;
     QObject::connect(&watcher, &PictureWatcher::changed, &loop, [&] {
-        if (stopped)
-            return;
-        const QImage image = m_pictures.read(file);
-        if (image.isNull()) {
-            Output::error(m_pictures.errorString() + QStringLiteral("; waiting for the next change"));
-            return;
-        }
-        uploader.offer(image);
+        if (!stopped)
+            loader.load(file);
+    });
+    QObject::connect(&loader, &PictureLoader::loaded, &loop, [&](const QImage &image) {
+        if (!stopped)
+            uploader.offer(image);
+    });
+    QObject::connect(&loader, &PictureLoader::failed, &loop, [&](const QString &error) {
+        if (!stopped)
+            Output::error(error + QStringLiteral("; waiting for the next change"));
     });
     QObject::connect(&uploader, &FrameUploader::idle, &loop, [&] {
         if (stopped)

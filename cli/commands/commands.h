@@ -10,7 +10,11 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class CommandLine;
+class StopSignals;
 class Transfer;
 
 // Carries out one peltactl command. Everything that can be checked without
@@ -22,12 +26,14 @@ class Commands
 public:
     enum ExitCode {
         Done = 0,
-        BadInput = 1,  // usage, a bad argument or an unreadable picture
-        NoKit = 2,     // no kit found, or the port cannot be opened
-        NoAnswer = 3,  // the kit did not answer in time, or was lost too early
+        BadInput = 1,      // usage, a bad argument or an unreadable picture
+        NoKit = 2,         // no kit found, or the port cannot be opened
+        NoAnswer = 3,      // the kit did not answer in time, or was lost too early
+        Interrupted = 130, // Ctrl+C or SIGTERM during an upload, as a shell reports Ctrl+C
     };
 
     explicit Commands(const CommandLine &commandLine);
+    ~Commands();
 
     int run();
 
@@ -74,11 +80,24 @@ private:
     int askPanel();
     // Both, as every command that depends on the panel begins.
     int openPanelKit();
-    // Sends the writes in order with a progress bar, then waits for them to leave.
-    int sendAll(const QString &label, const QByteArrayList &writes);
-    // The rest of a transfer: these writes, unless the kit is lost, then the
-    // wait for every byte to leave, and the port closed.
-    int endTransfer(Transfer *transfer, const QByteArrayList &writes);
+
+    // Uploads: show, slideshow and restore send their steps with a Transfer
+    // and tell what an interruption left done. `done` says it for a number of
+    // whole steps, and whether the picture of the next one went whole (when
+    // a second interruption cut that step short).
+    using DoneText = std::function<QString(int steps, bool nextPictureSent)>;
+    // openPanelKit() with interruptions caught from here on: one while the
+    // board is asked for its panel ends the command at once.
+    int openUploadKit(const DoneText &done);
+    // Interrupted, or a first interruption already came.
+    bool isInterrupted() const;
+    // A transfer of the steps with a progress bar, ended by endUpload().
+    int upload(const QString &label, const QList<QByteArrayList> &steps);
+    // The wait for the last step to leave, the port closed, and the exit code
+    // reported: an interruption's among them.
+    int endUpload(Transfer *transfer);
+    int interrupted(int steps);
+    int stoppedAtOnce(const Transfer &transfer);
     // Short writes that need no progress bar, then the port closed.
     int sendAndFinish(const QByteArrayList &writes);
     // A progress bar goes to standard error when it is a terminal, unless --quiet.
@@ -99,6 +118,8 @@ private:
     QString m_modelName;
     ModelInfo m_panel;
     EncodeOptions m_encoding;
+    std::unique_ptr<StopSignals> m_stopSignals;
+    DoneText m_done;
 };
 
 #endif // COMMANDS_H

@@ -403,7 +403,10 @@ QString CommandLine::helpText()
             "Commands that talk to the kit wait until their last byte has left the port\n"
             "before they end. show, slideshow and restore show a progress bar on standard\n"
             "error when it is a terminal, unless --quiet is given. stream and show --watch\n"
-            "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left.\n"
+            "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left. Interrupted\n"
+            "so, show, slideshow and restore finish the picture under way, send nothing more\n"
+            "and tell what was done; a second Ctrl+C ends them at once, in the middle of that\n"
+            "picture if need be, and tells how to bring the kit back.\n"
             "\n"
             "Environment:\n");
     addEntry(&text, QStringLiteral("PELTA_PORT"), QStringLiteral("The kit's port when --port is not given."));
@@ -418,6 +421,8 @@ QString CommandLine::helpText()
     addEntry(&text, QStringLiteral("3"),
              QStringLiteral("The kit did not answer in time, or was lost before every byte was "
                             "sent."));
+    addEntry(&text, QStringLiteral("130"),
+             QStringLiteral("Interrupted (Ctrl+C or SIGTERM) during show, slideshow or restore."));
     text += QStringLiteral(
             "\n"
             "Examples:\n"

@@ -71,7 +71,7 @@ bool KitConnection::waitUntilSent()
             break;
     }
     emit progress(bytesSent());
-    if (m_lost)
+    if (m_lost || !m_port.isOpen())
         return m_unsentAtLoss == 0;
     return m_port.bytesToWrite() == 0;
 }
@@ -87,6 +87,15 @@ bool KitConnection::close()
     if (m_lost)
         return m_unsentAtLoss == 0;
     return drained;
+}
+
+void KitConnection::closeAtOnce()
+{
+    if (!m_port.isOpen())
+        return;
+    m_unsentAtLoss += m_port.bytesToWrite();
+    m_port.close();
+    m_reader.clear();
 }
 
 qint64 KitConnection::bytesSent() const
@@ -136,6 +145,7 @@ bool KitConnection::waitFor(const std::function<bool()> &done, int timeoutMs)
         connect(&m_port, &QSerialPort::readyRead, &loop, &QEventLoop::quit);
         connect(&m_port, &QSerialPort::bytesWritten, &loop, &QEventLoop::quit);
         connect(&m_port, &QSerialPort::errorOccurred, &loop, &QEventLoop::quit);
+        connect(&m_port, &QSerialPort::aboutToClose, &loop, &QEventLoop::quit);
         timer.start(int(left));
         loop.exec();
     }

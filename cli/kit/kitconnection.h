@@ -45,6 +45,9 @@ public:
     // Waits for the rest of the output (the window's bounded wait before a
     // deliberate close) and closes. True when every byte has left.
     bool close();
+    // Closes without waiting: what is still queued is thrown away, and a wait
+    // under way ends.
+    void closeAtOnce();
 
     // The kit went away (unplugged, reset) while the port was open.
     bool isLost() const { return m_lost; }
@@ -75,7 +78,8 @@ private:
     QString m_errorString;
     QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
     bool m_lost = false;
-    // Bytes handed over that had not left when the kit was lost.
+    // Bytes handed over that had not left when the kit was lost or the port
+    // was closed at once.
     qint64 m_unsentAtLoss = 0;
     qint64 m_bytesQueued = 0;
 };

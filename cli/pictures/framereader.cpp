@@ -33,6 +33,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int ReadSize = 64 * 1024;
+// Events posted to the receiver and not handled yet, at most.
+constexpr int MaxPending = 8;
 
 // The picture files of a folder that are read, in order.
 QStringList picturesIn(const QString &folder)
@@ -51,11 +53,12 @@ QStringList picturesIn(const QString &folder)
 
 // What the reader thread and the reader share. The thread holds it as long
 // as it runs, so it may outlive the reader.
-struct FrameReader::Shared
+struct FrameReader::Shared : std::enable_shared_from_this<Shared>
 {
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    int pending = 0; // events posted and not handled yet
     FrameReader *receiver = nullptr; // null once stopped: nothing more is posted
     std::thread thread;
 
@@ -83,13 +86,30 @@ struct FrameReader::Shared
 #endif
     }
 
-    // Runs `call` on the receiver's thread, unless the reader has stopped.
+    // Runs `call` on the receiver's thread, unless the reader has stopped;
+    // waits while the receiver has MaxPending events still to handle.
     template <typename Call>
     void post(Call call)
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (receiver)
-            QMetaObject::invokeMethod(receiver, [receiver = receiver, call] { call(receiver); }, Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [this] { return stopping || pending < MaxPending; });
+        if (!receiver)
+            return;
+        ++pending;
+        std::weak_ptr<Shared> shared = weak_from_this();
+        QMetaObject::invokeMethod(
+                receiver,
+                [receiver = receiver, call, shared] {
+                    if (const std::shared_ptr<Shared> kept = shared.lock()) {
+                        {
+                            std::lock_guard<std::mutex> lock(kept->mutex);
+                            --kept->pending;
+                        }
+                        kept->wake.notify_all();
+                    }
+                    call(receiver);
+                },
+                Qt::QueuedConnection);
     }
 
     bool isStopping()
@@ -141,9 +161,9 @@ struct FrameReader::Shared
         return true;
     }
 
-    void broken(int number, const QString &problem)
+    void broken(int first, int count, const QString &problem)
     {
-        post([number, problem](FrameReader *reader) { emit reader->frameBroken(number, problem); });
+        post([first, count, problem](FrameReader *reader) { emit reader->framesBroken(first, count, problem); });
     }
 
     void finish(const QString &error)
@@ -172,6 +192,26 @@ struct FrameReader::Shared
     {
         FrameSplitter splitter;
         int number = 0;
+        // Broken pictures in a row for the same reason go out together.
+        int brokenFirst = 0;
+        int brokenCount = 0;
+        QString brokenProblem;
+        auto addBroken = [&](const QString &problem) {
+            if (brokenCount > 0 && problem == brokenProblem) {
+                ++brokenCount;
+                return;
+            }
+            if (brokenCount > 0)
+                broken(brokenFirst, brokenCount, brokenProblem);
+            brokenFirst = number;
+            brokenCount = 1;
+            brokenProblem = problem;
+        };
+        auto sendBroken = [&] {
+            if (brokenCount > 0)
+                broken(brokenFirst, brokenCount, brokenProblem);
+            brokenCount = 0;
+        };
         QByteArray buffer(ReadSize, Qt::Uninitialized);
         for (bool ended = false; !ended;) {
             const qint64 count = readSome(buffer.data(), buffer.size());
@@ -191,18 +231,23 @@ struct FrameReader::Shared
             while (splitter.takeNext(&piece)) {
                 ++number;
                 if (piece.kind == FrameSplitter::Kind::Broken) {
-                    broken(number, piece.problem);
+                    addBroken(piece.problem);
                     continue;
                 }
                 PictureReader reader;
                 QBuffer device(&piece.bytes);
                 device.open(QIODevice::ReadOnly);
                 const QImage image = reader.read(&device);
-                if (image.isNull())
-                    broken(number, reader.errorString());
-                else if (!deliver(number, PictureReader::asDisplayed(image)))
+                if (image.isNull()) {
+                    addBroken(reader.errorString());
+                    continue;
+                }
+                sendBroken();
+                if (!deliver(number, PictureReader::asDisplayed(image)))
                     return;
             }
+            // Before waiting for more.
+            sendBroken();
         }
         finish(QString());
     }
@@ -217,7 +262,7 @@ struct FrameReader::Shared
             PictureReader reader;
             const QImage image = reader.read(file);
             if (image.isNull())
-                broken(number, QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), reader.errorString()));
+                broken(number, 1, QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), reader.errorString()));
             else if (!deliver(number, PictureReader::asDisplayed(image)))
                 return;
         }
@@ -305,10 +350,9 @@ void FrameReader::stop()
 #ifndef Q_OS_WIN
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(shared.wakePipe[1], &byte, 1);
-    shared.thread.join();
-#else
-    // A read of a pipe cannot be interrupted here; the thread ends with the
-    // program and posts nothing more.
-    shared.thread.detach();
 #endif
+    // A picture being decoded is not waited for (nor, where a read of a pipe
+    // cannot be interrupted, a read): the thread holds what it shares, ends
+    // when it sees the stop, and posts nothing more.
+    shared.thread.detach();
 }

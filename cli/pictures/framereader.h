@@ -14,7 +14,12 @@
 // Each is read the way every picture is read (PictureReader).
 //
 // With a rate, pictures are handed out at most that often, and the source is
-// not read meanwhile: a program writing into a pipe waits.
+// not read meanwhile: a program writing into a pipe waits. Without one, the
+// source is not read further while the receiver has a few events still to
+// handle, so that a fast source cannot fill the memory with them.
+//
+// Stopping does not wait for a picture being decoded: the thread is left to
+// end on its own, and nothing it does after that reaches the receiver.
 class FrameReader : public QObject
 {
     Q_OBJECT
@@ -30,14 +35,15 @@ public:
 
     // Starts reading; framesPerSecond 0 for as fast as the source goes.
     void start(double framesPerSecond);
-    // Stops reading; no signal comes after this returns.
+    // Stops reading at once; no signal comes after this returns.
     void stop();
 
 signals:
     // Picture `number` (counted from 1) has been read.
     void frameRead(int number, const QImage &image);
-    // Picture `number` is broken or unreadable.
-    void frameBroken(int number, const QString &problem);
+    // Pictures `first` to `first + count - 1` are broken or unreadable, all
+    // for the same reason.
+    void framesBroken(int first, int count, const QString &problem);
     // The source has ended; `error` says why when it could not be read to its end.
     void finished(const QString &error);
 

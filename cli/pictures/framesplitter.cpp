@@ -42,14 +42,18 @@ bool isChunkType(const char *type)
     return true;
 }
 
-// What is wrong with a picture past MaxPieceBytes.
-QString tooLarge()
+} // namespace
+
+FrameSplitter::FrameSplitter(int maxPieceBytes)
+    : m_maxPieceBytes(maxPieceBytes)
 {
-    return QStringLiteral("picture larger than %1 MiB")
-            .arg(FrameSplitter::MaxPieceBytes / (1024 * 1024));
 }
 
-} // namespace
+// What is wrong with a picture past the limit.
+QString FrameSplitter::tooLarge() const
+{
+    return QStringLiteral("picture larger than %1 MiB").arg(m_maxPieceBytes / (1024 * 1024));
+}
 
 void FrameSplitter::append(const QByteArray &bytes)
 {
@@ -66,7 +70,7 @@ void FrameSplitter::finish()
     m_finished = true;
     split();
     // What is left is cut short; a picture after it may still be whole.
-    while (!m_buffer.isEmpty()) {
+    while (!m_buffer.isEmpty() || m_refused) {
         switch (m_state) {
         case State::Skip:
             emitPiece(Kind::Broken, m_buffer.size(), m_problem);
@@ -96,10 +100,8 @@ bool FrameSplitter::takeNext(Piece *piece)
 void FrameSplitter::split()
 {
     for (;;) {
-        if (m_position > MaxPieceBytes && m_state != State::Skip) {
-            broken(tooLarge());
-            continue;
-        }
+        if (m_position > m_maxPieceBytes && m_state != State::Skip && !m_refused)
+            refuse(tooLarge());
         bool progress = false;
         switch (m_state) {
         case State::Start: progress = startPiece(); break;
@@ -108,6 +110,8 @@ void FrameSplitter::split()
         case State::JpegScan: progress = jpegScan(); break;
         case State::Skip: progress = skip(); break;
         }
+        if (m_refused)
+            letGo();
         if (!progress)
             return;
     }
@@ -127,6 +131,8 @@ bool FrameSplitter::startPiece()
     if (size >= JpegSignatureSize && std::memcmp(data, JpegSignature, JpegSignatureSize) == 0) {
         m_state = State::Jpeg;
         m_position = 2;
+        m_jpegBlocks = 0;
+        m_scanBytes = 0;
         return true;
     }
     // Not yet enough bytes to tell, unless they already differ from both.
@@ -145,17 +151,39 @@ bool FrameSplitter::startPiece()
 bool FrameSplitter::pngChunk()
 {
     const int size = m_buffer.size();
+    if (m_refused && m_chunkLeft > 0) {
+        // The rest of a chunk of a refused picture, unchecked.
+        const qint64 count = qMin<qint64>(m_chunkLeft, size - m_position);
+        m_position += int(count);
+        m_chunkLeft -= count;
+        return count > 0;
+    }
     if (m_position + 8 > size)
         return false;
     const char *chunk = m_buffer.constData() + m_position;
     const quint32 length = qFromBigEndian<quint32>(chunk);
-    if (!isChunkType(chunk + 4) || length > quint32(MaxPieceBytes)) {
+    if (!isChunkType(chunk + 4) || length > 0x7fffffffu) {
         broken(QStringLiteral("broken PNG picture"));
         return true;
     }
+    if (m_refused) {
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) {
+            if (m_position + 12 > size)
+                return false;
+            emitPiece(Kind::Broken, m_position + 12);
+            return true;
+        }
+        m_position += 8;
+        m_chunkLeft = qint64(length) + 4;
+        return true;
+    }
     const qint64 end = qint64(m_position) + 12 + length;
-    if (end > MaxPieceBytes) {
-        broken(tooLarge());
+    if (end > m_maxPieceBytes) {
+        // Only once the bytes are there: a length that lies makes a picture
+        // cut short at the stream's end, and what follows is searched again.
+        if (size <= m_maxPieceBytes)
+            return false;
+        refuse(tooLarge());
         return true;
     }
     if (end > size)
@@ -187,7 +215,15 @@ bool FrameSplitter::jpegMarker()
     }
     const uchar code = data[m_position + 1];
     if (code == 0xd9) { // end of image
-        emitPiece(Kind::Jpeg, m_position + 2);
+        // Each block takes at least one bit of a scan.
+        if (m_jpegBlocks > 0 && m_scanBytes * 8 < m_jpegBlocks) {
+            emitPiece(Kind::Broken, m_position + 2,
+                      QStringLiteral("JPEG picture cut short: its data ends before its %1 x %2 pixels")
+                              .arg(m_jpegWidth)
+                              .arg(m_jpegHeight));
+        } else {
+            emitPiece(Kind::Jpeg, m_position + 2);
+        }
         return true;
     }
     if (code == 0xd8) { // a new picture starts: this one was cut short
@@ -213,10 +249,53 @@ bool FrameSplitter::jpegMarker()
     const int end = m_position + 2 + length;
     if (end > size)
         return false;
+    if (!m_refused && code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc)
+        jpegFrameHeader(code, m_position + 4, length - 2);
     m_position = end;
-    if (code == 0xda)
+    if (code == 0xda) {
         m_state = State::JpegScan;
+        m_scanStart = end;
+    }
     return true;
+}
+
+// A frame header (SOFn): precision, height, width, then for each component
+// its id, sampling factors and quantisation table. Only Huffman-coded
+// pictures are counted: arithmetic coding may take less than a bit a block.
+void FrameSplitter::jpegFrameHeader(uchar code, int start, int length)
+{
+    m_jpegBlocks = 0;
+    if (code != 0xc0 && code != 0xc1 && code != 0xc2)
+        return;
+    const auto *header = reinterpret_cast<const uchar *>(m_buffer.constData()) + start;
+    if (length < 6)
+        return;
+    const int height = (header[1] << 8) | header[2];
+    const int width = (header[3] << 8) | header[4];
+    const int components = header[5];
+    if (height == 0 || width == 0 || components == 0 || length < 6 + 3 * components)
+        return;
+    int maxH = 1;
+    int maxV = 1;
+    for (int i = 0; i < components; ++i) {
+        const uchar sampling = header[6 + 3 * i + 1];
+        const int h = sampling >> 4;
+        const int v = sampling & 0x0f;
+        if (h < 1 || h > 4 || v < 1 || v > 4)
+            return;
+        maxH = qMax(maxH, h);
+        maxV = qMax(maxV, v);
+    }
+    qint64 blocks = 0;
+    for (int i = 0; i < components; ++i) {
+        const uchar sampling = header[6 + 3 * i + 1];
+        const qint64 w = (qint64(width) * (sampling >> 4) + maxH - 1) / maxH;
+        const qint64 h = (qint64(height) * (sampling & 0x0f) + maxV - 1) / maxV;
+        blocks += ((w + 7) / 8) * ((h + 7) / 8);
+    }
+    m_jpegBlocks = blocks;
+    m_jpegWidth = width;
+    m_jpegHeight = height;
 }
 
 bool FrameSplitter::jpegScan()
@@ -245,6 +324,8 @@ bool FrameSplitter::jpegScan()
         }
         m_position = at;
         m_state = State::Jpeg;
+        if (!m_refused)
+            m_scanBytes += at - m_scanStart;
         return true;
     }
 }
@@ -258,21 +339,23 @@ bool FrameSplitter::skip()
     }
     // A signature may begin in the last few bytes.
     m_position = qMax(m_position, m_buffer.size() - SignatureSize + 1);
-    if (m_buffer.size() > MaxPieceBytes) {
-        emitPiece(Kind::Broken, m_position, m_problem);
-        m_state = State::Skip;
-        m_position = 0;
-        return true;
-    }
+    if (m_buffer.size() > m_maxPieceBytes && !m_refused)
+        refuse(m_problem);
     return false;
 }
 
 void FrameSplitter::emitPiece(Kind kind, int end, const QString &problem)
 {
     Piece piece;
-    piece.kind = kind;
-    piece.bytes = m_buffer.left(end);
-    piece.problem = problem;
+    if (m_refused) {
+        piece.problem = m_problem;
+        m_refused = false;
+        m_chunkLeft = 0;
+    } else {
+        piece.kind = kind;
+        piece.bytes = m_buffer.left(end);
+        piece.problem = problem;
+    }
     m_ready.append(piece);
     m_buffer.remove(0, end);
     m_position = 0;
@@ -281,14 +364,34 @@ void FrameSplitter::emitPiece(Kind kind, int end, const QString &problem)
 
 void FrameSplitter::broken(const QString &problem)
 {
-    m_problem = problem;
+    // A refused piece stays one piece, for the reason it was refused.
+    if (!m_refused)
+        m_problem = problem;
+    m_chunkLeft = 0;
     m_state = State::Skip;
-    m_position = 1;
+    m_position = qMin(1, m_buffer.size());
+}
+
+void FrameSplitter::refuse(const QString &problem)
+{
+    m_problem = problem;
+    m_refused = true;
+}
+
+void FrameSplitter::letGo()
+{
+    if (m_state == State::Start || m_position == 0)
+        return;
+    m_buffer.remove(0, qMin(m_position, m_buffer.size()));
+    m_position = 0;
+    m_scanStart = 0;
 }
 
 int FrameSplitter::nextSignature(int from) const
 {
     const int size = m_buffer.size();
+    if (from >= size)
+        return -1;
     const auto *data = reinterpret_cast<const uchar *>(m_buffer.constData());
     const uchar *end = data + size;
     // Both signatures begin with a byte that is rare in text: the next of

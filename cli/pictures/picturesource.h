@@ -14,6 +14,12 @@ public:
     // reading, in the window's pixmap format): what is uploaded. A null image
     // on failure, with errorString() telling why.
     QImage read(const QString &name);
+    // The same, for a file that may be replaced by anything at any time (as
+    // show --watch reads it): only a regular file is read (a named pipe, a
+    // folder or a device is refused without waiting for it), and a PNG or
+    // JPEG only when it is whole: one cut short, or whose data end before its
+    // pixels, is not a picture here.
+    QImage readRegularFile(const QString &fileName);
     QString errorString() const { return m_error; }
 
 private:

@@ -1,8 +1,13 @@
 #include "stopsignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
-#ifndef Q_OS_WIN
+#include <atomic>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,35 +17,85 @@
 
 namespace {
 
-#ifndef Q_OS_WIN
+// Changed by the handler, which may run on any thread: only lock-free atomics
+// are safe there.
+static_assert(ATOMIC_INT_LOCK_FREE == 2 && ATOMIC_BOOL_LOCK_FREE == 2,
+              "the handler needs lock-free atomics");
+std::atomic<int> interruptions {0};
+std::atomic<bool> catchEvery {false};
+
+#ifdef Q_OS_WIN
+// Set and read on the event loop's thread only.
+StopSignals *current = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD type)
+{
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT)
+        return FALSE;
+    // Not handled: the system ends the program, as usual.
+    if (!catchEvery.load() && interruptions.load() > 0)
+        return FALSE;
+    interruptions.fetch_add(1);
+    // The system calls this on a thread of its own.
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+                application,
+                [] {
+                    if (current)
+                        QMetaObject::invokeMethod(current, "deliver");
+                },
+                Qt::QueuedConnection);
+    }
+    return TRUE;
+}
+#else
 int signalPipe[2] = {-1, -1};
+struct sigaction defaultAction;
+struct sigaction stopAction;
 
 void onStopSignal(int)
 {
     const int savedErrno = errno;
+    interruptions.fetch_add(1);
+    // Caught once: the next interruption ends the program, as usual.
+    if (!catchEvery.load()) {
+        ::sigaction(SIGINT, &defaultAction, nullptr);
+        ::sigaction(SIGTERM, &defaultAction, nullptr);
+    }
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
     errno = savedErrno;
 }
 
-void setHandler(void (*handler)(int), int flags)
+void setAction(const struct sigaction &action)
 {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void emptyPipe()
+{
+    char bytes[16];
+    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) { }
 }
 #endif
 
 } // namespace
 
 StopSignals::StopSignals(QObject *parent)
+    : StopSignals(Caught::First, parent)
+{
+}
+
+StopSignals::StopSignals(Caught caught, QObject *parent)
     : QObject(parent)
 {
-#ifndef Q_OS_WIN
+    interruptions.store(0);
+    catchEvery.store(caught == Caught::Every);
+#ifdef Q_OS_WIN
+    current = this;
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+#else
     if (signalPipe[0] < 0) {
         if (::pipe(signalPipe) != 0)
             return;
@@ -48,23 +103,49 @@ StopSignals::StopSignals(QObject *parent)
             ::fcntl(fd, F_SETFD, FD_CLOEXEC);
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         }
+        std::memset(&defaultAction, 0, sizeof defaultAction);
+        defaultAction.sa_handler = SIG_DFL;
+        sigemptyset(&defaultAction.sa_mask);
+        std::memset(&stopAction, 0, sizeof stopAction);
+        stopAction.sa_handler = onStopSignal;
+        sigemptyset(&stopAction.sa_mask);
+        // Blocking calls go on; the event loop hears of it through the pipe.
+        stopAction.sa_flags = SA_RESTART;
     }
+    // Left over from an object before this one.
+    emptyPipe();
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char bytes[16];
-        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        emit stopRequested();
-    });
-    // SA_RESETHAND: the handler is used once, a second interruption is fatal.
-    setHandler(onStopSignal, SA_RESTART | SA_RESETHAND);
+    connect(m_notifier, &QSocketNotifier::activated, this, &StopSignals::deliver);
+    setAction(stopAction);
 #endif
 }
 
 StopSignals::~StopSignals()
 {
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    current = nullptr;
+#else
     if (m_notifier)
-        setHandler(SIG_DFL, 0);
+        setAction(defaultAction);
 #endif
+}
+
+int StopSignals::count() const
+{
+    return interruptions.load();
+}
+
+void StopSignals::deliver()
+{
+#ifndef Q_OS_WIN
+    emptyPipe();
+#endif
+    const int count = interruptions.load();
+    const int before = m_delivered;
+    m_delivered = count;
+    if (before == 0 && count > 0)
+        emit stopRequested();
+    if (count > 1 && count > before)
+        emit stopRequestedAgain();
 }

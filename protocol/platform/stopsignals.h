@@ -5,24 +5,40 @@
 
 class QSocketNotifier;
 
-// An interruption (SIGINT, as from Ctrl+C, or SIGTERM) as a signal on the
-// event loop, for the commands that run until they are interrupted and then
-// end cleanly. Only the first interruption is caught: a second one ends the
-// program at once, as usual. Where the system has no such signals, nothing is
-// caught.
+// An interruption (SIGINT, as from Ctrl+C, or SIGTERM; Ctrl+C or Ctrl+Break
+// on a Windows console) as a signal on the event loop, for the commands that
+// end cleanly when interrupted. By default only the first interruption is
+// caught and a second one ends the program at once, as usual; a command that
+// must still put its house in order then catches every one. Interruptions are
+// counted as they come, so code that does not run the event loop sees them as
+// well. One object at a time.
 class StopSignals : public QObject
 {
     Q_OBJECT
 
 public:
+    enum class Caught { First, Every };
+
     explicit StopSignals(QObject *parent = nullptr);
+    explicit StopSignals(Caught caught, QObject *parent = nullptr);
     ~StopSignals() override;
 
+    // Interruptions since this object was made, the event loop's notice of
+    // them still pending or not.
+    int count() const;
+
 signals:
+    // The first interruption.
     void stopRequested();
+    // Another one, when every one is caught.
+    void stopRequestedAgain();
+
+private slots:
+    void deliver();
 
 private:
     QSocketNotifier *m_notifier = nullptr;
+    int m_delivered = 0;
 };
 
 #endif // STOPSIGNALS_H

@@ -13,6 +13,8 @@
 namespace RestoreSequence {
 
 constexpr int DefaultDelayTicks = 150;
+// The clear, upload, picture and store of one factory picture.
+constexpr int WritesPerPicture = 4;
 constexpr double DefaultCurrentMilliamps = 20.0;
 
 // Each entry is one write to the port, in order. Empty when the folder is

@@ -81,6 +81,7 @@ void SimBoard::powerUp()
     } else {
         m_slideTimer->stop();
     }
+    emit slideShown(0);
     emit screenChanged();
 }
 
@@ -95,6 +96,7 @@ void SimBoard::nextSlide()
     m_slideshowSlot = (m_slideshowSlot + 1) % slides;
     m_screen = slotImage(m_slideshowSlot);
     m_slideTimer->start();
+    emit slideShown(m_slideshowSlot);
     emit screenChanged();
 }
 

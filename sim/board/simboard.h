@@ -109,6 +109,9 @@ public:
 signals:
     // The screen shows something new (clear, fill, upload, recall, new panel).
     void screenChanged();
+    // A slide of the power-up slideshow is shown (slot 0 at power-up, then
+    // each step), emitted as the board's delay starts, before screenChanged.
+    void slideShown(int slot);
     // "\eb": the board is asked to restart.
     void resetRequested();
     // A command was received and carried out or ignored; lastCommand() tells it.

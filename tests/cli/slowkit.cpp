@@ -2,6 +2,7 @@
 
 #include "simboard.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 SlowKit::SlowKit(const QString &model, int bytesPerTick, int tickMs, QObject *parent)
@@ -41,11 +42,38 @@ void SlowKit::hangUp()
     m_terminal.close();
 }
 
+void SlowKit::pauseAt(qint64 bytes, qint64 creepTo)
+{
+    m_pauseAt = bytes;
+    m_creepTo = creepTo;
+    m_sinceCreep.start();
+}
+
+qint64 SlowKit::waiting() const
+{
+    int count = 0;
+    if (!m_terminal.isOpen() || ::ioctl(m_terminal.master(), FIONREAD, &count) != 0)
+        return 0;
+    return count;
+}
+
 void SlowKit::take()
 {
     if (!m_terminal.isOpen())
         return;
-    QByteArray bytes(m_bytesPerTick, Qt::Uninitialized);
+    qint64 wanted = m_bytesPerTick;
+    if (m_pauseAt >= 0) {
+        const qint64 received = m_board->bytesReceived();
+        qint64 limit = m_pauseAt;
+        if (received >= m_pauseAt && received < m_creepTo && m_sinceCreep.elapsed() >= CreepMs) {
+            limit = qMin(m_creepTo, received + 4096);
+            m_sinceCreep.start();
+        }
+        wanted = qMin(wanted, limit - received);
+    }
+    if (wanted <= 0)
+        return;
+    QByteArray bytes(int(wanted), Qt::Uninitialized);
     const ssize_t count = ::read(m_terminal.master(), bytes.data(), size_t(bytes.size()));
     if (count <= 0)
         return;

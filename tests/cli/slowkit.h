@@ -1,6 +1,7 @@
 #ifndef SLOWKIT_H
 #define SLOWKIT_H
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -31,6 +32,17 @@ public:
     // Closes the terminal, as when the kit is pulled out.
     void hangUp();
 
+    // Takes nothing more once the board has received this many bytes in all,
+    // until resumed; what comes meanwhile waits in the terminal. With a
+    // later count to creep to, it then still takes a terminal's unit of room
+    // (4096 bytes) every CreepMs up to that count, so that the program sees
+    // its bytes move however long the test takes.
+    static constexpr int CreepMs = 600;
+    void pauseAt(qint64 bytes, qint64 creepTo = -1);
+    void resume() { m_pauseAt = -1; }
+    // Bytes that wait in the terminal for the board to take them.
+    qint64 waiting() const;
+
     // The screens after each upload, in order (the cleared screen before each
     // upload left out, so pictures must not be all black).
     QList<QImage> pictures() const { return m_pictures; }
@@ -41,6 +53,9 @@ private:
     SimBoard *m_board;
     RawTerminal m_terminal;
     int m_bytesPerTick;
+    qint64 m_pauseAt = -1;
+    qint64 m_creepTo = -1;
+    QElapsedTimer m_sinceCreep;
     QTimer m_tick;
     QList<QImage> m_pictures;
 };

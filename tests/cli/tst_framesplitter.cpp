@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 using Kind = FrameSplitter::Kind;
@@ -39,6 +41,51 @@ QByteArray segment(uchar marker, const QByteArray &payload)
     return QByteArray("\xff") + char(marker) + char(length >> 8) + char(length & 0xff) + payload;
 }
 
+// The same picture with a frame header that declares `width` x `height` pixels.
+QByteArray declaring(QByteArray jpeg, int width, int height)
+{
+    const int frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xff);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xff);
+    return jpeg;
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= uchar(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xffffffffu;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    return QByteArray(1, char(value >> 24)) + char(value >> 16) + char(value >> 8) + char(value);
+}
+
+// A PNG chunk whose length field says `length`; its data are `data`.
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data, quint32 length)
+{
+    return bigEndian(length) + type + data + bigEndian(crc32(type + data));
+}
+
+// Bytes that hold both signatures and markers, as compressed data may.
+QByteArray lookalikes(int size)
+{
+    const QByteArray pattern = QByteArray("\x89PNG\r\n\x1a\n\x12\xff\xd8\xff\xd9\x34", 14) + png(5);
+    QByteArray bytes;
+    bytes.reserve(size + pattern.size());
+    while (bytes.size() < size)
+        bytes += pattern;
+    bytes.resize(size);
+    return bytes;
+}
+
 QString kindName(Kind kind)
 {
     switch (kind) {
@@ -59,6 +106,8 @@ private slots:
     void split_data();
     void split();
     void pictureComesOutWhenComplete();
+    void tooLargeIsLetGo_data();
+    void tooLargeIsLetGo();
 };
 
 void TestFrameSplitter::split_data()
@@ -78,6 +127,8 @@ void TestFrameSplitter::split_data()
                                 + scanHeader + QByteArray("\x12\xff\x00\x34\xff\xd0\x56\xff\xff\xd1\x78", 11)
                                 + segment(0xc4, QByteArray(20, '\x02')) + scanHeader
                                 + QByteArray("\x9a\xff\x00", 3) + QByteArray("\xff\xd9", 2);
+
+    const QByteArray lying = declaring(jpeg1, 4000, 3000);
 
     QByteArray damaged = png1;
     damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0x40);
@@ -104,6 +155,7 @@ void TestFrameSplitter::split_data()
     row("PNG cut short at the end", {png1, png2.left(100)}, "png broken");
     row("JPEG cut short at the end", {jpeg1, jpeg2.left(jpeg2.size() - 1)}, "jpeg broken");
     row("text at the end", {png1, "\n"}, "png broken");
+    row("JPEG declaring more pixels than its data hold", {lying, png1}, "broken png");
 }
 
 void TestFrameSplitter::split()
@@ -148,6 +200,71 @@ void TestFrameSplitter::pictureComesOutWhenComplete()
     QVERIFY(splitter.takeNext(&piece));
     QCOMPARE(piece.kind, Kind::Jpeg);
     QCOMPARE(piece.bytes, second);
+}
+
+void TestFrameSplitter::tooLargeIsLetGo_data()
+{
+    QTest::addColumn<QByteArray>("refused");
+    QTest::addColumn<QString>("problem");
+
+    const QString tooLarge = QStringLiteral("picture larger than 64 MiB");
+    const QByteArray ihdr = pngChunk("IHDR", QByteArray("\0\0\x01\0\0\0\x01\0\x08\x02\0\0\0", 13), 13);
+    const QByteArray pngStart = QByteArray("\x89PNG\r\n\x1a\n", 8) + ihdr;
+    const QByteArray iend = pngChunk("IEND", QByteArray(), 0);
+    constexpr int MiB = 1024 * 1024;
+
+    // Chunks of 1 MiB, each whole and checked as long as they fit.
+    const QByteArray idat = pngChunk("IDAT", lookalikes(MiB), MiB);
+    QByteArray manyChunks = pngStart;
+    for (int i = 0; i < 66; ++i)
+        manyChunks += idat;
+    QTest::newRow("PNG of many chunks") << manyChunks + iend << tooLarge;
+
+    // Its length alone tells that it is too large.
+    const int hugeLength = FrameSplitter::MaxPieceBytes + MiB;
+    QByteArray oneChunk = pngStart + bigEndian(quint32(hugeLength)) + "IDAT" + lookalikes(hugeLength) + "crc!";
+    QTest::newRow("PNG of one huge chunk") << oneChunk + iend << tooLarge;
+
+    QByteArray scan = jpeg(1);
+    const int scanStart = scan.indexOf(QByteArray("\xff\xda", 2));
+    const int scanData = scanStart + 2 + ((uchar(scan.at(scanStart + 2)) << 8) | uchar(scan.at(scanStart + 3)));
+    QByteArray filler(FrameSplitter::MaxPieceBytes + MiB, '\x12');
+    for (int i = 0; i + 8 < filler.size(); i += 4093)
+        std::memcpy(filler.data() + i, "\x89PNG\r\n\x1a\n", 8);
+    QTest::newRow("JPEG with a huge scan") << scan.left(scanData) + filler + "\xff\xd9" << tooLarge;
+
+    QTest::newRow("bytes that are no picture")
+            << QByteArray(FrameSplitter::MaxPieceBytes + MiB, 'x') << QStringLiteral("not a PNG or JPEG picture");
+}
+
+void TestFrameSplitter::tooLargeIsLetGo()
+{
+    QFETCH(QByteArray, refused);
+    QFETCH(QString, problem);
+
+    // Comes out once, without its bytes, and the picture after it whole;
+    // nothing past the limit is kept.
+    const QByteArray next = png(2);
+    const QByteArray stream = refused + next;
+    constexpr int Read = 64 * 1024;
+    FrameSplitter splitter;
+    qint64 mostBuffered = 0;
+    for (int at = 0; at < stream.size(); at += Read) {
+        splitter.append(stream.mid(at, Read));
+        mostBuffered = qMax(mostBuffered, splitter.bufferedBytes());
+    }
+    splitter.finish();
+    QVERIFY2(mostBuffered <= FrameSplitter::MaxPieceBytes + Read, qPrintable(QString::number(mostBuffered)));
+
+    FrameSplitter::Piece piece;
+    QVERIFY(splitter.takeNext(&piece));
+    QCOMPARE(piece.kind, Kind::Broken);
+    QCOMPARE(piece.problem, problem);
+    QCOMPARE(piece.bytes, QByteArray());
+    QVERIFY(splitter.takeNext(&piece));
+    QCOMPARE(piece.kind, Kind::Png);
+    QCOMPARE(piece.bytes, next);
+    QVERIFY(!splitter.takeNext(&piece));
 }
 
 QTEST_GUILESS_MAIN(TestFrameSplitter)

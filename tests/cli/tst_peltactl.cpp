@@ -435,8 +435,12 @@ void TestPeltactl::kitProblems()
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
     QCOMPARE(run.out, QByteArray());
+    // What reached the kits, and then a moment for anything more.
+    const auto received = [&] { return silent.received() + odd.received(); };
+    QVERIFY2(QTest::qWaitFor([&] { return received().size() >= kitReceives.size(); }, ArrivalTimeoutMs),
+             received().toHex().constData());
     QTest::qWait(50);
-    QCOMPARE(silent.received() + odd.received(), kitReceives);
+    QCOMPARE(received(), kitReceives);
 }
 
 void TestPeltactl::kitPulledDuringSlideshow()
@@ -495,6 +499,12 @@ void TestPeltactl::progressOnlyOnTerminal()
                                                 + expand(arguments, QString()),
                                         options);
     QCOMPARE(run.exitCode, 0);
+    // Through a terminal the progress arrives after the program ends: its
+    // last line ends. Then a moment for anything more.
+    if (terminal && total > 0) {
+        QVERIFY2(QTest::qWaitFor([&console] { return console.received().endsWith('\n'); }, ArrivalTimeoutMs),
+                 console.received().right(200).constData());
+    }
     QTest::qWait(100);
     QByteArray err = console.received();
     if (!terminal) {
@@ -768,7 +778,7 @@ void TestPeltactl::previewAsSimulatorShowsIt()
     sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--model"), QStringLiteral("LS013B7DH05"),
                                          QStringLiteral("--screenshot"), screenshot});
     QVERIFY(sim.waitForStarted());
-    QVERIFY(sim.waitForReadyRead(10000));
+    QVERIFY(sim.waitForReadyRead(ArrivalTimeoutMs));
     const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
 
     const QString file = picture(QStringLiteral("photo.jpg"));
@@ -779,10 +789,11 @@ void TestPeltactl::previewAsSimulatorShowsIt()
              0);
     const QImage preview = QImage(out).convertToFormat(QImage::Format_RGB888);
     QCOMPARE(runPeltactl({QStringLiteral("show"), file, QStringLiteral("-p"), port}).exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(QImage(screenshot).convertToFormat(QImage::Format_RGB888), preview, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QImage(screenshot).convertToFormat(QImage::Format_RGB888), preview,
+                              ArrivalTimeoutMs);
 
     sim.terminate();
-    QVERIFY(sim.waitForFinished(10000));
+    QVERIFY(sim.waitForFinished(ArrivalTimeoutMs));
 }
 
 QTEST_GUILESS_MAIN(TestPeltactl)

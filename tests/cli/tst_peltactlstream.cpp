@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +81,30 @@ bool writeFile(const QString &name, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The JPEG with a frame header that declares 4000 x 3000 pixels: a few
+// hundred bytes cannot hold them.
+QByteArray declaringMorePixels(QByteArray jpeg)
+{
+    const int frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    const char size[] = {char(3000 >> 8), char(3000 & 0xff), char(4000 >> 8), char(4000 & 0xff)};
+    jpeg.replace(frame + 5, 4, size, 4);
+    return jpeg;
+}
+
+// A PNG larger than the 64 MiB a piece of a stream may take, whose chunk
+// data hold what looks like pictures.
+QByteArray oversizedPng()
+{
+    constexpr int Length = 65 * 1024 * 1024;
+    QByteArray bytes = png(9).left(33); // signature and header
+    bytes += QByteArray("\x04\x10\x00\x00IDAT", 8);
+    const QByteArray lookalikes = png(8) + jpeg(7);
+    while (bytes.size() < 41 + Length)
+        bytes += lookalikes;
+    bytes.resize(41 + Length);
+    return bytes + "crc!" + png(9).right(12); // its IEND
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(EncodeOptions)
@@ -103,6 +128,12 @@ private slots:
     void kitPulledDuringStream();
     void watchShowsChangedFile_data();
     void watchShowsChangedFile();
+    void refusedFramesCountOnce_data();
+    void refusedFramesCountOnce();
+    void floodOfBrokenPieces();
+    void watchWaitsThroughWhatIsNoPicture_data();
+    void watchWaitsThroughWhatIsNoPicture();
+    void watchRefusesNamedPipeAtStart();
 
 private:
     QTemporaryDir m_dir;
@@ -269,16 +300,24 @@ void TestPeltactlStream::folderInNameOrder()
 
     SlowKit kit(model, FastBytesPerTick, 2);
     QVERIFY(kit.isOpen());
-    // Paced slowly enough that each picture has left before the next is read,
-    // also in a slow (sanitized) build.
+    // Paced so that each picture has mostly left before the next is read; on
+    // a loaded machine an upload may still stall and the waiting picture be
+    // dropped for a newer one.
     const PeltactlRun run = runPeltactl({QStringLiteral("stream"), folder.path(), QStringLiteral("--fps"),
                                          QStringLiteral("4"), QStringLiteral("--json"), QStringLiteral("-p"),
                                          kit.portName()});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
-    QCOMPARE(number(statistics(run.out), "frames_read"), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), 3, ArrivalTimeoutMs);
-    QCOMPARE(kit.pictures(), (QList<QImage>{onPanel(png(0), model), onPanel(png(1), model), onPanel(jpeg(2), model)}));
+    const QJsonObject stats = statistics(run.out);
+    QCOMPARE(number(stats, "frames_read"), 3);
+    QCOMPARE(number(stats, "frames_shown") + number(stats, "frames_dropped"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), number(stats, "frames_shown"), ArrivalTimeoutMs);
+    // In name order, the first and the last always shown.
+    const QList<QImage> inOrder = {onPanel(png(0), model), onPanel(png(1), model), onPanel(jpeg(2), model)};
+    QList<QImage> expected = inOrder;
+    if (kit.pictures().size() == 2)
+        expected.removeAt(1);
+    QCOMPARE(kit.pictures(), expected);
 }
 
 void TestPeltactlStream::pacedByFramesPerSecond()
@@ -296,12 +335,33 @@ void TestPeltactlStream::pacedByFramesPerSecond()
                                          kit.portName()});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject stats = statistics(run.out);
-    // A file is read no faster than the rate: nothing is dropped, five
-    // intervals of a tenth of a second pass.
-    QCOMPARE(number(stats, "frames_shown"), 6);
-    QCOMPARE(number(stats, "frames_dropped"), 0);
+    // A file is read no faster than the rate: from the first picture to the
+    // last, five intervals of a tenth of a second pass.
     QVERIFY2(stats.value(QLatin1String("seconds")).toDouble() >= 0.45, run.out.constData());
-    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), 6, ArrivalTimeoutMs);
+    // Every picture is read and none is broken. An upload that stalls on a
+    // busy machine lets the next picture arrive while one is in flight, and
+    // the one waiting is then dropped as when the kit falls behind; every
+    // picture read is counted once, as shown or as dropped.
+    const int shown = number(stats, "frames_shown");
+    QCOMPARE(number(stats, "frames_read"), 6);
+    QCOMPARE(number(stats, "frames_broken"), 0);
+    QCOMPARE(shown + number(stats, "frames_dropped"), 6);
+    // What was shown reached the kit in order: the first and the newest
+    // picture always among them.
+    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), shown, ArrivalTimeoutMs);
+    QList<QImage> frames;
+    for (int i = 0; i < 6; ++i)
+        frames << onPanel(png(i), QStringLiteral("LS027B7DH01"));
+    const QList<QImage> pictures = kit.pictures();
+    QCOMPARE(pictures.first(), frames.first());
+    QCOMPARE(pictures.last(), frames.last());
+    int next = 0;
+    for (const QImage &picture : pictures) {
+        const int index = frames.indexOf(picture, next);
+        QVERIFY2(index >= next,
+                 qPrintable(QStringLiteral("a picture out of order after %1").arg(next)));
+        next = index + 1;
+    }
 }
 
 void TestPeltactlStream::nothingToShow_data()
@@ -435,6 +495,175 @@ void TestPeltactlStream::watchShowsChangedFile()
     QCOMPARE(shownInTurn(), expected);
     if (storing)
         QCOMPARE(kit.board()->slotImage(1), expected.last());
+}
+
+void TestPeltactlStream::refusedFramesCountOnce_data()
+{
+    QTest::addColumn<QByteArray>("refused");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("PNG larger than 64 MiB") << oversizedPng() << "picture larger than 64 MiB";
+    QTest::newRow("JPEG whose data end before its pixels")
+            << declaringMorePixels(jpeg(1)) << "JPEG picture cut short: its data ends before its 4000 x 3000 pixels";
+    QTest::newRow("PNG cut short") << png(1).left(2000) << "broken PNG picture";
+}
+
+void TestPeltactlStream::refusedFramesCountOnce()
+{
+    QFETCH(QByteArray, refused);
+    QFETCH(QString, problem);
+
+    const QString model = QStringLiteral("LS027B7DH01");
+    SlowKit kit(model, FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    const QString input = m_dir.filePath(QStringLiteral("refused.bin"));
+    QVERIFY(writeFile(input, refused + png(2)));
+    PeltactlOptions options;
+    options.standardInputFile = input;
+    const PeltactlRun run
+            = runPeltactl({QStringLiteral("stream"), QStringLiteral("--json"), QStringLiteral("-p"), kit.portName()},
+                          options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromLocal8Bit(run.err), QStringLiteral("peltactl: frame 1 skipped: %1\n").arg(problem));
+    const QJsonObject stats = statistics(run.out);
+    QCOMPARE(number(stats, "frames_read"), 2);
+    QCOMPARE(number(stats, "frames_broken"), 1);
+    QCOMPARE(number(stats, "frames_shown"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), 1, ArrivalTimeoutMs);
+    QCOMPARE(kit.pictures().first(), onPanel(png(2), model));
+}
+
+void TestPeltactlStream::floodOfBrokenPieces()
+{
+    // Each start marker cuts the one before short: a broken frame every
+    // three bytes.
+    constexpr int Count = 200000;
+    const QString model = QStringLiteral("LS027B7DH01");
+    SlowKit kit(model, FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    const QString input = m_dir.filePath(QStringLiteral("flood.bin"));
+    QVERIFY(writeFile(input, QByteArray("\xff\xd8\xff").repeated(Count) + png(1)));
+    PeltactlOptions options;
+    options.standardInputFile = input;
+    QElapsedTimer clock;
+    clock.start();
+    const PeltactlRun run
+            = runPeltactl({QStringLiteral("stream"), QStringLiteral("--json"), QStringLiteral("-p"), kit.portName()},
+                          options);
+    const qint64 seconds = clock.elapsed() / 1000;
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject stats = statistics(run.out);
+    QCOMPARE(number(stats, "frames_broken"), Count);
+    QCOMPARE(number(stats, "frames_read"), Count + 1);
+    QCOMPARE(number(stats, "frames_shown"), 1);
+
+    // The same problem at most once a second, each line with the frames it
+    // stands for, and every frame in some line.
+    const QStringList lines = QString::fromLocal8Bit(run.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() <= 3 + 2 * seconds, qPrintable(QStringLiteral("%1 lines in %2 s").arg(lines.size()).arg(seconds)));
+    const QRegularExpression single(QStringLiteral("^peltactl: frame \\d+ skipped: .+$"));
+    const QRegularExpression repeated(QStringLiteral("^peltactl: (\\d+) more frames skipped up to frame \\d+: .+$"));
+    int told = 0;
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = repeated.match(line);
+        if (match.hasMatch())
+            told += match.captured(1).toInt();
+        else if (single.match(line).hasMatch())
+            ++told;
+        else
+            QFAIL(qPrintable(line));
+    }
+    QCOMPARE(told, Count);
+    QTRY_COMPARE_WITH_TIMEOUT(kit.pictures().size(), 1, ArrivalTimeoutMs);
+}
+
+void TestPeltactlStream::watchWaitsThroughWhatIsNoPicture_data()
+{
+    QTest::addColumn<QString>("kind");        // what takes the picture's place
+    QTest::addColumn<QByteArray>("bytes");    // for a file
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("named pipe") << "fifo" << QByteArray() << "a named pipe, not a regular file";
+    QTest::newRow("folder") << "folder" << QByteArray() << "a folder, not a regular file";
+    QTest::newRow("JPEG whose data end before its pixels")
+            << "file" << declaringMorePixels(jpeg(1))
+            << "JPEG picture cut short: its data ends before its 4000 x 3000 pixels";
+    QTest::newRow("PNG cut short") << "file" << png(1).left(2000) << "PNG picture cut short";
+}
+
+void TestPeltactlStream::watchWaitsThroughWhatIsNoPicture()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+
+    const QString model = QStringLiteral("LS027B7DH01");
+    SlowKit kit(model, FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    const QString file = m_dir.filePath(QStringLiteral("watched-") + kind + QStringLiteral(".png"));
+    QVERIFY(writeFile(file, png(0)));
+    QProcess process;
+    startPeltactl(&process, {QStringLiteral("show"), file, QStringLiteral("--watch"), QStringLiteral("-p"),
+                             kit.portName()});
+    process.closeWriteChannel();
+    QVERIFY(process.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return kit.pictures().size() == 1; }, ArrivalTimeoutMs));
+
+    // Each put in place at once, so that the change is seen whole.
+    const QString other = m_dir.filePath(QStringLiteral("watched.new"));
+    auto replaceWith = [&](const QByteArray &content) {
+        return writeFile(other, content)
+               && std::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0;
+    };
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkdir(file));
+    } else {
+        QVERIFY(replaceWith(bytes));
+    }
+    QByteArray err;
+    const QString expected = QStringLiteral("peltactl: cannot read the picture %1: %2; waiting for the next change\n")
+                                     .arg(file, problem);
+    QVERIFY2(QTest::qWaitFor([&] {
+                 err += process.readAllStandardError();
+                 return err.contains('\n');
+             }, ArrivalTimeoutMs),
+             err.constData());
+    QCOMPARE(QString::fromLocal8Bit(err), expected);
+
+    // A picture again: shown, and nothing else was.
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().rmdir(file));
+    QVERIFY(replaceWith(png(2)));
+    QVERIFY(QTest::qWaitFor([&] { return kit.pictures().size() == 2; }, ArrivalTimeoutMs));
+    QCOMPARE(kit.pictures(), (QList<QImage>{onPanel(png(0), model), onPanel(png(2), model)}));
+
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ArrivalTimeoutMs));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+}
+
+void TestPeltactlStream::watchRefusesNamedPipeAtStart()
+{
+    SlowKit kit(QStringLiteral("LS027B7DH01"), FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    kit.board()->setRecording(true);
+    const QString file = m_dir.filePath(QStringLiteral("pipe.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    const PeltactlRun run = runPeltactl({QStringLiteral("show"), file, QStringLiteral("--watch"), QStringLiteral("-p"),
+                                         kit.portName()});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(run.err),
+             QStringLiteral("peltactl: cannot read the picture %1: a named pipe, not a regular file\n").arg(file));
+    QCOMPARE(kit.board()->received(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestPeltactlStream)

@@ -29,9 +29,15 @@ public:
     {
         if (!server.board()->setModelName(model) || !server.start() || !window.connectToPort(server.portName()))
             return false;
+        // Connected once the answers show and the connect burst has ended
+        // with the recall of slot 0.
         auto *info = window.findChild<QLabel *>(QStringLiteral("lblLCDInfo"));
-        const bool answered = QTest::qWaitFor([info] { return info->text() != QLatin1String("-"); }, ArrivalTimeoutMs);
-        QTest::qWait(100);
+        const bool answered = QTest::qWaitFor(
+                [this, info] {
+                    return info->text() != QLatin1String("-")
+                            && server.board()->received().endsWith(cmd("L0,"));
+                },
+                ArrivalTimeoutMs);
         server.board()->clearReceived();
         return answered;
     }

@@ -2,12 +2,12 @@
 # Builds the Debian package from the build folder as a user would (cpack -G DEB)
 # into a scratch folder, and checks its name and its control fields: version,
 # section, maintainer, the dependencies that dpkg-shlibdeps found in the
-# programs, and the script that loads the udev rule.
+# programs, and the scripts that load and unload the udev rule.
 #
-# build-deb.sh CPACK BUILD_DIR OUT_DIR VERSION
+# build-deb.sh CPACK BUILD_DIR OUT_DIR VERSION VENDOR_ID
 set -euo pipefail
 
-cpack=$1 build=$2 out=$3 version=$4
+cpack=$1 build=$2 out=$3 version=$4 vendor=$5
 status=0
 fail() {
     echo "FAIL: $*" >&2
@@ -35,12 +35,39 @@ for library in libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libc6; d
     [[ ", $(field Depends)" == *", $library "* ]] || fail "Depends lacks $library: $(field Depends)"
 done
 
-# The maintainer scripts: executable, and the one after installing loads the rule.
+# The maintainer scripts: executable, and what they ask of udev, run with a
+# stand-in udevadm that logs its arguments and a stand-in for udev's /run
+# folder. After installing and after removal the rules are loaded again and a
+# plugged-in kit's devices are seen again, so that the rule's access comes and
+# goes at once; the other steps leave udev alone.
 control=$out/control
 dpkg-deb --control "$deb" "$control"
 for script in postinst postrm; do
     [ -x "$control/$script" ] || fail "$script is missing or not executable"
 done
-grep -q 'udevadm control --reload-rules' "$control/postinst" || fail "postinst does not reload the udev rules"
+fake=$out/fake-udev
+mkdir -p "$fake/bin" "$fake/run"
+cat >"$fake/bin/udevadm" <<'EOF'
+#!/bin/sh
+echo "udevadm $*" >>"$UDEVADM_LOG"
+EOF
+chmod +x "$fake/bin/udevadm"
+reload="udevadm control --reload-rules"
+trigger="udevadm trigger --action=change --subsystem-match=tty --property-match=ID_VENDOR_ID=$vendor"
+while IFS='|' read -r script argument expected; do
+    [ -f "$control/$script" ] || continue
+    sed "s|/run/udev|$fake/run|g" "$control/$script" >"$fake/$script"
+    log=$fake/$script-$argument.log
+    : >"$log"
+    UDEVADM_LOG=$log PATH="$fake/bin:$PATH" sh "$fake/$script" "$argument" || fail "$script $argument failed"
+    expected=$(printf '%b' "$expected")
+    [ "$(cat "$log")" = "$expected" ] \
+        || fail "$script $argument ran \"$(cat "$log")\", not \"$expected\""
+done <<END
+postinst|configure|$reload\n$trigger
+postrm|remove|$reload\n$trigger
+postrm|upgrade|
+postrm|purge|
+END
 
 exit $status

@@ -54,6 +54,7 @@ fi
 
 for file in "usr/share/applications/$appId.desktop" \
             "usr/share/icons/hicolor/256x256/apps/$appId.png" \
+            "usr/share/icons/hicolor/scalable/apps/$appId.svg" \
             "usr/share/metainfo/$appId.metainfo.xml" \
             usr/lib/udev/rules.d/70-pelta-devkit.rules \
             usr/share/doc/pelta-devkit-control/copyright \

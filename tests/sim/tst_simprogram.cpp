@@ -149,6 +149,9 @@ void TestSimProgram::restartPlaysSlideshow()
     QCOMPARE(QFileInfo(link).symLinkTarget(), firstPort);
 
     const QList<QImage> slides{stripes(panel, 0), stripes(panel, 1), stripes(panel, 2)};
+    // A second a slide (ticks of 20 ms): long enough that reading each new
+    // screenshot on a busy machine misses none.
+    constexpr int DelayTicks = 50;
     QString secondPort;
     {
         QSerialPort port(link);
@@ -158,7 +161,7 @@ void TestSimProgram::restartPlaysSlideshow()
             bytes += TavikCommands::imageUpload() + ImageEncoder::encode(slides.at(slot), panel)
                      + TavikCommands::storeScreen(slot, panel.memorySlots());
         bytes += TavikCommands::setSlideCount(slides.size(), panel.memorySlots())
-                 + TavikCommands::setDefaultDelay(5) + TavikCommands::resetBoard();
+                 + TavikCommands::setDefaultDelay(DelayTicks) + TavikCommands::resetBoard();
         port.write(bytes);
         QVERIFY(port.waitForBytesWritten(TimeoutMs));
         secondPort = nextLine(sim);
@@ -166,18 +169,27 @@ void TestSimProgram::restartPlaysSlideshow()
     QVERIFY(!secondPort.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(link).symLinkTarget(), secondPort, TimeoutMs);
 
-    // The slides in turn, 0, 1, 2, 0, ...: every change is one step on.
+    // The slides in turn, 0, 1, 2, 0, ...: every change is one step on. The
+    // screenshot is read only when it was written anew.
     QList<int> seen;
+    QDateTime written;
     QVERIFY(QTest::qWaitFor(
             [&] {
+                const QDateTime modified = QFileInfo(screen).lastModified();
+                if (modified == written)
+                    return false;
+                written = modified;
                 const int index = slides.indexOf(screenshot(screen));
                 if (seen.isEmpty() || seen.last() != index)
                     seen << index;
                 return seen.size() >= 5;
             },
             TimeoutMs));
+    QStringList order;
+    for (int index : qAsConst(seen))
+        order << QString::number(index);
     for (int i = 1; i < seen.size(); ++i)
-        QVERIFY2(seen.at(i) == (seen.at(i - 1) + 1) % 3, QTest::toString(seen));
+        QVERIFY2(seen.at(i) == (seen.at(i - 1) + 1) % 3, qPrintable(order.join(QLatin1Char(' '))));
 
     // The first command ends the slideshow.
     QSerialPort port(link);
@@ -186,7 +198,7 @@ void TestSimProgram::restartPlaysSlideshow()
     QTRY_VERIFY_WITH_TIMEOUT(port.canReadLine(), TimeoutMs);
     QCOMPARE(port.readLine(), QByteArray("version=1.0-sim\r\n"));
     const QImage still = screenshot(screen);
-    QTest::qWait(400);
+    QTest::qWait(2 * DelayTicks * 20);
     QCOMPARE(screenshot(screen), still);
 
     sim.terminate();

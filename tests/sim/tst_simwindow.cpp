@@ -180,19 +180,22 @@ void TestSimWindow::showsWhatTheBoardShows()
     const QImage picture = panelPicture(panel, 1);
     session.sendImage(&picture);
     QTRY_COMPARE_WITH_TIMEOUT(boardAsSeen(), picture, TimeoutMs);
-    QTRY_COMPARE(grabbedScreen(), shown());
+    QTRY_COMPARE_WITH_TIMEOUT(grabbedScreen(), shown(), TimeoutMs);
     QVERIFY(status().contains(QStringLiteral("Last command: upload %1 bytes").arg(panel.bytesPerImage())));
 
     session.storeScreen(3);
-    QTRY_VERIFY(status().contains(QStringLiteral("Last command: stored slot 3")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Last command: stored slot 3")),
+                             TimeoutMs);
 
     session.fillScreen(QStringLiteral("Red"));
-    QTRY_VERIFY(status().contains(QStringLiteral("Last command: fill Red")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Last command: fill Red")),
+                             TimeoutMs);
     QCOMPARE(grabbedScreen(), shown());
     QVERIFY(grabbedScreen() != expectedView(picture, panel.isRGB, zoom));
 
     session.recallScreen(3);
-    QTRY_VERIFY(status().contains(QStringLiteral("Last command: recalled slot 3")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Last command: recalled slot 3")),
+                             TimeoutMs);
     QCOMPARE(grabbedScreen(), expectedView(picture, panel.isRGB, zoom));
     QCOMPARE(grabbedScreen(), shown());
 
@@ -201,16 +204,16 @@ void TestSimWindow::showsWhatTheBoardShows()
     QVERIFY(!m_window->panelView()->isLightOn());
     session.setLEDCurrent(2.0);
     session.turnLEDOn();
-    QTRY_VERIFY(status().contains(QStringLiteral("LED on at 2 mA")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("LED on at 2 mA")), TimeoutMs);
     QVERIFY(m_window->panelView()->isLightOn());
     const int faint = glowLevel();
     QVERIFY2(faint > dark, qPrintable(QStringLiteral("%1 vs %2").arg(faint).arg(dark)));
     session.setLEDCurrent(25.0);
-    QTRY_VERIFY(status().contains(QStringLiteral("LED on at 25 mA")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("LED on at 25 mA")), TimeoutMs);
     const int bright = glowLevel();
     QVERIFY2(bright > faint, qPrintable(QStringLiteral("%1 vs %2").arg(bright).arg(faint)));
     session.turnLEDOff();
-    QTRY_VERIFY(status().contains(QStringLiteral("Last command: LED off")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Last command: LED off")), TimeoutMs);
     QVERIFY(!m_window->panelView()->isLightOn());
     QCOMPARE(glowLevel(), dark);
     // The light never covers the screen.
@@ -234,24 +237,27 @@ void TestSimWindow::statusFollowsController()
 
     TavikProtocol session;
     QVERIFY(connectSession(&session));
-    QTRY_VERIFY(status().contains(QStringLiteral("Controller connected")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Controller connected")), TimeoutMs);
     // The connect burst: clear, five queries, recall of slot 0.
-    QTRY_VERIFY(status().contains(QStringLiteral("Last command: recalled slot 0")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Last command: recalled slot 0")),
+                             TimeoutMs);
     QVERIFY(status().contains(QStringLiteral("21 bytes received")));
 
     session.setSlideCount(4);
     session.setDefaultDelay(25);
-    QTRY_VERIFY(status().contains(QStringLiteral("4 slides, 0.5 s each")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("4 slides, 0.5 s each")), TimeoutMs);
 
     session.closePort();
-    QTRY_VERIFY(status().contains(QStringLiteral("No controller connected")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("No controller connected")),
+                             TimeoutMs);
 
     // Another process on the port counts as well; the kit's own end does not.
     TavikProtocol second;
     QVERIFY(connectSession(&second));
-    QTRY_VERIFY(status().contains(QStringLiteral("Controller connected")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Controller connected")), TimeoutMs);
     second.closePort();
-    QTRY_VERIFY(status().contains(QStringLiteral("No controller connected")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("No controller connected")),
+                             TimeoutMs);
 }
 
 void TestSimWindow::saveScreenWritesWhatIsSeen()
@@ -297,15 +303,17 @@ void TestSimWindow::slideshowAfterRestart()
     QTRY_COMPARE_WITH_TIMEOUT(m_kit->board()->defaultDelay(), 5, TimeoutMs);
     QCOMPARE(m_kit->board()->slideCount(), 3);
 
-    // Notes which slide shows after every change, and when.
+    // Notes which slide shows at every step of the board, and when: timed as
+    // the board steps, before the window draws it, so that a slow repaint of
+    // the one before does not count.
     QList<int> shown;
     QList<qint64> times;
     QElapsedTimer clock;
     clock.start();
-    connect(m_kit->board(), &SimBoard::screenChanged, this, [&] {
-        const int index = slides.indexOf(boardAsSeen());
-        shown << index;
+    QObject watch;
+    connect(m_kit->board(), &SimBoard::slideShown, &watch, [&] {
         times << clock.elapsed();
+        shown << slides.indexOf(boardAsSeen());
     });
 
     QSignalSpy lost(&session, &TavikProtocol::disconnected);
@@ -319,11 +327,15 @@ void TestSimWindow::slideshowAfterRestart()
     // Slot 0 at power-up, then 1, 2, 0, 1, 2, 0, one step per delay.
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= start + 7, TimeoutMs);
     QCOMPARE(shown.mid(start, 7), (QList<int>{0, 1, 2, 0, 1, 2, 0}));
+    // Qt's timers may fire up to 5 % early; a late step is the machine's load.
     for (int i = start + 1; i < start + 7; ++i)
-        QVERIFY2(times.at(i) - times.at(i - 1) >= delayMs - 2,
-                 qPrintable(QStringLiteral("step %1 after %2 ms").arg(i - start).arg(times.at(i) - times.at(i - 1))));
+        QVERIFY2(times.at(i) - times.at(i - 1) >= delayMs * 95 / 100,
+                 qPrintable(QStringLiteral("step %1 after %2 ms")
+                                    .arg(i - start)
+                                    .arg(times.at(i) - times.at(i - 1))));
     // The window follows every slide.
-    QTRY_COMPARE(grabbedScreen(), expectedView(boardAsSeen(), false, m_window->zoom()));
+    QTRY_COMPARE_WITH_TIMEOUT(grabbedScreen(), expectedView(boardAsSeen(), false, m_window->zoom()),
+                              TimeoutMs);
     QVERIFY(status().contains(QStringLiteral("Last command: reset")));
 
     // A controller's connect ends it: the first command is the clear.
@@ -379,7 +391,7 @@ void TestSimWindow::panelSwapFromWindow()
     QVERIFY(startKit(QStringLiteral("LS027B7DH01")));
     TavikProtocol session;
     QVERIFY(connectSession(&session));
-    QTRY_VERIFY(status().contains(QStringLiteral("Controller connected")));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Controller connected")), TimeoutMs);
 
     QSignalSpy lost(&session, &TavikProtocol::disconnected);
     QSignalSpy serving(m_kit.get(), &SimKit::serving);

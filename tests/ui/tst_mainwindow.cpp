@@ -30,6 +30,9 @@
 
 namespace {
 
+// Generous: only ever reached when something is broken.
+constexpr int TimeoutMs = 20000;
+
 // Answers the next modal box with the button whose text is given, or with
 // Escape when the text is empty, and notes the box's title and text.
 struct BoxAnswer
@@ -125,7 +128,9 @@ private:
     }
     bool connectWindow();
     void dropImage(const QImage &image);
-    QByteArray takeReceived();
+    // What the board received since the last call: at least expectedSize bytes
+    // unless they never come.
+    QByteArray takeReceived(int expectedSize = 0);
     QString stateSnapshot();
 
     PtyServer *m_server = nullptr;
@@ -154,16 +159,22 @@ bool TestMainWindow::connectWindow()
 {
     if (!m_window->connectToPort(m_server->portName()))
         return false;
-    // The five answers have arrived once the slide count shows.
-    const bool answered = QTest::qWaitFor(
-            [this] { return child<QLabel>("lblLCDInfo")->text() != QLatin1String("-"); }, 10000);
-    QTest::qWait(50);
-    return answered;
+    // The five answers have arrived once the slide count shows, and the
+    // connect burst ends with the recall of slot 0.
+    return QTest::qWaitFor(
+            [this] {
+                return child<QLabel>("lblLCDInfo")->text() != QLatin1String("-")
+                        && m_server->board()->received().endsWith(Esc + "L0,");
+            },
+            TimeoutMs);
 }
 
-QByteArray TestMainWindow::takeReceived()
+QByteArray TestMainWindow::takeReceived(int expectedSize)
 {
-    QCoreApplication::processEvents();
+    // Whatever is on its way arrives first; then a moment for anything more.
+    if (!QTest::qWaitFor([&] { return m_server->board()->received().size() >= expectedSize; },
+                         TimeoutMs))
+        qWarning() << "expected at least" << expectedSize << "bytes";
     QTest::qWait(50);
     const QByteArray bytes = m_server->board()->received();
     m_server->board()->clearReceived();
@@ -202,8 +213,9 @@ void TestMainWindow::connectShowsBoard()
     QVERIFY(m_server->board()->setModelName(model));
     QVERIFY(connectWindow());
 
-    QCOMPARE(takeReceived(), Esc + "c" + Esc + "?V" + Esc + "?M" + Esc + "?C" + Esc + "?D" + Esc
-                     + "?N" + Esc + "L0,");
+    const QByteArray burst = Esc + "c" + Esc + "?V" + Esc + "?M" + Esc + "?C" + Esc + "?D" + Esc
+            + "?N" + Esc + "L0,";
+    QCOMPARE(takeReceived(burst.size()), burst);
     QCOMPARE(child<QLabel>("lblVersion")->text(), QStringLiteral("2.7-sim"));
     QCOMPARE(child<QLabel>("lblModel")->text(), model);
     QCOMPARE(child<QLabel>("lblLCDInfo")->text(), info);
@@ -230,7 +242,7 @@ void TestMainWindow::connectThroughDialog()
     child<QPushButton>("btnConnect")->click();
 
     QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("lblVersion")->text(), QStringLiteral("2.7-sim"),
-                              10000);
+                              TimeoutMs);
     QVERIFY(child<QWidget>("mainControls")->isEnabled());
     QVERIFY(m_window->findChildren<ConnectDialog *>().isEmpty());
 }
@@ -370,9 +382,9 @@ void TestMainWindow::values()
     takeReceived();
     m_server->sendRaw(line + "\n");
 
-    QTRY_COMPARE(child<QSlider>("sldLEDCurrent")->value(), slider);
-    QTRY_COMPARE(child<QLCDNumber>("lcdLEDCurrent")->value(), display);
-    QCOMPARE(takeReceived(), sent);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QSlider>("sldLEDCurrent")->value(), slider, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLCDNumber>("lcdLEDCurrent")->value(), display, TimeoutMs);
+    QCOMPARE(takeReceived(sent.size()), sent);
 }
 
 void TestMainWindow::otherKeysChangeNothing_data()
@@ -409,7 +421,8 @@ void TestMainWindow::otherKeysChangeNothing()
 
     m_server->sendRaw(lines + "ping=1\n");
     QSignalSpy spy(m_window->findChild<TavikProtocol *>(), &TavikProtocol::valueReceived);
-    QTRY_VERIFY(!spy.isEmpty() && spy.last().first().toByteArray() == "ping");
+    QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && spy.last().first().toByteArray() == "ping",
+                             TimeoutMs);
 
     QString after = stateSnapshot();
     if (!expectedChange.isEmpty()) {
@@ -478,7 +491,7 @@ void TestMainWindow::commands()
     auto *target = m_window->findChild<QPushButton *>(button);
     QVERIFY(target);
     target->click();
-    QCOMPARE(takeReceived(), sent);
+    QCOMPARE(takeReceived(sent.size()), sent);
 }
 
 void TestMainWindow::recallClearsDropArea()
@@ -499,7 +512,7 @@ void TestMainWindow::fillRedOnColourPanel()
 
     QImage red(400, 240, QImage::Format_RGB888);
     red.fill(QColor(255, 0, 0));
-    QTRY_COMPARE(m_server->board()->screen(), red);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->board()->screen(), red, TimeoutMs);
 }
 
 void TestMainWindow::droppedPictureReachesPanel()
@@ -520,9 +533,9 @@ void TestMainWindow::droppedPictureReachesPanel()
 
     auto *area = child<DropArea>("dropArea");
     QVERIFY(!area->pixmap(Qt::ReturnByValue).isNull());
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->board()->screen(), picture, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->board()->screen(), picture, TimeoutMs);
     // The picture shows for half a second, then the prompt is back.
-    QTRY_COMPARE_WITH_TIMEOUT(area->text(), QStringLiteral("<Drop Images Here>"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(area->text(), QStringLiteral("<Drop Images Here>"), TimeoutMs);
     QVERIFY(area->pixmap(Qt::ReturnByValue).isNull());
 }
 
@@ -582,11 +595,11 @@ void TestMainWindow::disconnectRightAfterDropsDeliversEverything()
               {QStringLiteral("--model"), QStringLiteral("LPM027M128B"),
                QStringLiteral("--screenshot"), screenFile});
     QVERIFY(sim.waitForStarted());
-    QVERIFY(sim.waitForReadyRead(10000));
+    QVERIFY(sim.waitForReadyRead(TimeoutMs));
     const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
     QVERIFY(m_window->connectToPort(port));
     QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("lblModel")->text(), QStringLiteral("LPM027M128B"),
-                              10000);
+                              TimeoutMs);
 
     // Several uploads queued at once, far more than the port takes in one go.
     QImage last;
@@ -601,9 +614,9 @@ void TestMainWindow::disconnectRightAfterDropsDeliversEverything()
     QVERIFY(!child<QWidget>("mainControls")->isEnabled());
 
     QTRY_COMPARE_WITH_TIMEOUT(QImage(screenFile).convertToFormat(QImage::Format_RGB888), last,
-                              10000);
+                              TimeoutMs);
     sim.terminate();
-    QVERIFY(sim.waitForFinished(10000));
+    QVERIFY(sim.waitForFinished(TimeoutMs));
 }
 
 void TestMainWindow::restoreConfirmation_data()
@@ -644,7 +657,7 @@ void TestMainWindow::restoreConfirmation()
         return;
     }
     // The kit restarts at the end of the restore and the window lets go of it.
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->board()->resetCount(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->board()->resetCount(), 1, TimeoutMs);
     QCOMPARE(m_server->board()->slideCount(), 9);
     QCOMPARE(m_server->board()->defaultDelay(), 150);
     QCOMPARE(m_server->board()->defaultCurrent(), 20000);
@@ -655,7 +668,7 @@ void TestMainWindow::pulledKitDisconnects()
     QVERIFY(connectWindow());
     m_server->hangUp();
 
-    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("lblVersion")->text(), QStringLiteral("-"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("lblVersion")->text(), QStringLiteral("-"), TimeoutMs);
     QCOMPARE(child<QLabel>("lblModel")->text(), QStringLiteral("-"));
     QVERIFY(!child<QWidget>("mainControls")->isEnabled());
     QVERIFY(!child<QWidget>("btnDisconnect")->isEnabled());

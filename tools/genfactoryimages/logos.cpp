@@ -92,20 +92,3 @@ void drawLogoColour(QPainter &painter, const Scene &scene)
     inks.rainbowRule = true;
     drawLogoBlock(painter, scene, inks);
 }
-
-void drawIcon(QPainter &painter, int size)
-{
-    const qreal margin = size * 0.06;
-    const QRectF box(margin, margin, size - 2 * margin, size - 2 * margin);
-    const QPainterPath mark = logoMark(box);
-
-    // A white halo keeps the black mark visible on dark title bars.
-    painter.setPen(QPen(Qt::white, size * 0.07, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::white);
-    painter.drawPath(mark);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    painter.drawPath(mark);
-    painter.setPen(hardPen(Qt::white, size * 0.04));
-    painter.drawLine(logoVein(box));
-}

@@ -7,6 +7,7 @@
 // again gives the same bytes.
 
 #include "drawing.h"
+#include "icon.h"
 #include "pictures.h"
 #include "pngwriter.h"
 
@@ -128,19 +129,6 @@ QImage renderPicture(const Folder &folder, const Picture &picture)
     return image;
 }
 
-QImage renderIcon()
-{
-    QImage image(IconSize, IconSize, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        prepare(painter);
-        drawIcon(painter, IconSize);
-    }
-    finishIcon(image);
-    return image;
-}
-
 bool writeFile(const QString &path, const QByteArray &content, QTextStream &err)
 {
     QSaveFile file(path);
@@ -217,7 +205,7 @@ int main(int argc, char *argv[])
             ++written;
         }
     }
-    if (!writeFile(root.filePath(QLatin1String(IconFile)), encodePng(renderIcon(), PngKind::Rgba8), err)
+    if (!writeFile(root.filePath(QLatin1String(IconFile)), encodePng(renderIcon(IconSize), PngKind::Rgba8), err)
         || !writeFile(root.filePath(QStringLiteral("lcd_images.qrc")), imageCollection(), err)
         || !writeFile(root.filePath(QStringLiteral("icon.qrc")), iconCollection(), err))
         return 1;

@@ -11,7 +11,6 @@
 void drawLogo(QPainter &painter, const Scene &scene);         // black on white
 void drawLogoInverse(QPainter &painter, const Scene &scene);  // white on black
 void drawLogoColour(QPainter &painter, const Scene &scene);
-void drawIcon(QPainter &painter, int size);                    // on a transparent canvas
 
 // testcards.cpp
 void drawTestCard(QPainter &painter, const Scene &scene);

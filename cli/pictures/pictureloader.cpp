@@ -1,0 +1,82 @@
+#include "pictureloader.h"
+
+#include "picturesource.h"
+
+#include <QMetaObject>
+
+#include <mutex>
+#include <thread>
+
+#ifndef Q_OS_WIN
+#include <csignal>
+#include <pthread.h>
+#endif
+
+// What a read's thread and the loader share; the thread holds it as long as
+// it runs.
+struct PictureLoader::Job
+{
+    std::mutex mutex;
+    PictureLoader *receiver = nullptr; // null once the loader no longer wants the result
+};
+
+PictureLoader::PictureLoader(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PictureLoader::~PictureLoader()
+{
+    if (m_job) {
+        std::lock_guard<std::mutex> lock(m_job->mutex);
+        m_job->receiver = nullptr;
+    }
+}
+
+void PictureLoader::load(const QString &fileName)
+{
+    if (m_job)
+        m_next = fileName;
+    else
+        start(fileName);
+}
+
+void PictureLoader::start(const QString &fileName)
+{
+    m_job = std::make_shared<Job>();
+    m_job->receiver = this;
+    std::thread([job = m_job, fileName] {
+#ifndef Q_OS_WIN
+        // Interruptions are the main thread's to handle.
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGINT);
+        sigaddset(&blocked, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+#endif
+        PictureSource source;
+        const QImage image = source.readRegularFile(fileName);
+        const QString error = source.errorString();
+        std::lock_guard<std::mutex> lock(job->mutex);
+        if (job->receiver) {
+            QMetaObject::invokeMethod(
+                    job->receiver, [receiver = job->receiver, image, error] { receiver->done(image, error); },
+                    Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+void PictureLoader::done(const QImage &image, const QString &error)
+{
+    m_job.reset();
+    if (!m_next.isEmpty()) {
+        // The file has changed since: this result is out of date.
+        start(m_next);
+        m_next.clear();
+        return;
+    }
+    if (image.isNull())
+        emit failed(error);
+    else
+        emit loaded(image);
+}

@@ -1,0 +1,41 @@
+#ifndef PICTURELOADER_H
+#define PICTURELOADER_H
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Reads a picture file (PictureSource::readRegularFile) on a thread of its
+// own, so that neither a slow disk nor a long decode holds up the event loop
+// and an interruption is handled at once. One read runs at a time: a file
+// asked for meanwhile is read after it, and the older result is not handed
+// out. A read still running when the loader goes is left to end on its own;
+// its result goes nowhere.
+class PictureLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PictureLoader(QObject *parent = nullptr);
+    ~PictureLoader() override;
+
+    void load(const QString &fileName);
+
+signals:
+    void loaded(const QImage &image);
+    // `error` says which file and why.
+    void failed(const QString &error);
+
+private:
+    struct Job;
+
+    void start(const QString &fileName);
+    void done(const QImage &image, const QString &error);
+
+    std::shared_ptr<Job> m_job; // the read running, if any
+    QString m_next;             // to read once it has ended
+};
+
+#endif // PICTURELOADER_H
