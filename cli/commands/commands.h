@@ -14,6 +14,7 @@
 #include <memory>
 
 class CommandLine;
+class FrameUploader;
 class StopSignals;
 class Transfer;
 
@@ -35,9 +36,10 @@ public:
     explicit Commands(const CommandLine &commandLine);
     ~Commands();
 
+    // Carries out the command the command line names.
     int run();
 
-private:
+    // The commands, one family to a source file; the command table calls them.
     int list();
     int models();
     int info();
@@ -54,6 +56,7 @@ private:
     int compare();
     int stream();
 
+private:
     // Reads the picture options; false, reported, when one is bad.
     bool readEncoding();
     // Reads --delay: the write that makes it the default, none without it.
@@ -68,6 +71,8 @@ private:
     // The picture as the panel shows it, as a person looking at the kit sees it.
     static QImage asSeen(const QImage &image, const ModelInfo &panel, const EncodeOptions &options);
     int writePng(const QImage &image);
+    // stream's last words: the frames read, shown, dropped and broken, and the rate.
+    void reportStream(const FrameUploader &uploader, int read, int broken) const;
     // show --watch: uploads the picture again at every change of the file,
     // until interrupted.
     int watch(const QString &file, const QImage &first, const QByteArray &followUp);

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "commandtable.h"
+
 #include <QRegularExpression>
 #include <QtMath>
 
@@ -10,66 +12,6 @@ namespace {
 // The longest wait for an answer that --timeout accepts.
 constexpr double MaxTimeoutSeconds = 3600;
 
-struct CommandSpec
-{
-    const char *name;
-    const char *synopsis; // the arguments and the command's own options
-    int minArguments;
-    int maxArguments; // -1: any number
-    const char *description;
-};
-
-const CommandSpec CommandSpecs[] = {
-    {"list", "", 0, 0,
-     "List the attached kits: port, system location, serial number and description."},
-    {"models", "", 0, 0,
-     "List the panel models: name, width, height, colour, memory slots and number of factory "
-     "pictures."},
-    {"info", "", 0, 0,
-     "Show what the kit reports: firmware version, panel model, size, colour, memory slots, "
-     "default LED current (mA), default slide delay (s) and slide count."},
-    {"model", "[NAME]", 0, 1,
-     "Show the panel model. With NAME, tell the board which panel is attached, then read it "
-     "back."},
-    {"show", "IMAGE [--slot N] [--watch]", 1, 1,
-     "Upload a picture (a file, or - for standard input) to the screen, turned, fitted and "
-     "dithered for the panel. With --slot, also store it in memory slot N. With --watch, upload "
-     "it again whenever the file changes, until interrupted."},
-    {"fill", "COLOR", 1, 1,
-     "Fill the screen with a colour: Black, Red, Green, Yellow, Blue, Magenta, Cyan or White, "
-     "in any letter case, or its code 0 to 7."},
-    {"clear", "", 0, 0, "Clear the screen."},
-    {"store", "N", 1, 1, "Store the screen in memory slot N (counted from 1)."},
-    {"recall", "N", 1, 1, "Show memory slot N (counted from 1)."},
-    {"slides", "COUNT [--delay SECONDS]", 1, 1,
-     "Set the slide count (1 to the panel's memory slots - 1) and, with --delay, the default "
-     "slide delay."},
-    {"slideshow", "IMAGE... [--delay SECONDS]", 1, -1,
-     "Put the pictures into memory slots 1, 2, ... in the order given, set the slide count to "
-     "their number and, with --delay, the default slide delay."},
-    {"led", "on|off|MA [--default]", 1, 1,
-     "Switch the LED front light on or off, or set its current to MA milliamperes (1.0 to "
-     "25.0), live; with --default also as the board's default current."},
-    {"restore", "[--yes]", 0, 0,
-     "Restore the factory pictures and settings of the panel; the board then restarts. Asks "
-     "first, unless --yes is given; without a terminal, --yes is needed."},
-    {"preview", "IMAGE -o OUT.png [--model NAME]", 1, 1,
-     "Write, as a PNG the size of the panel, exactly what the panel will show after \"show "
-     "IMAGE\", as a person looking at the kit sees it. No kit needed: for the model NAME, else "
-     "for the panel of the kit on the port given by --port or PELTA_PORT, else for "
-     "LS027B7DH01."},
-    {"compare", "IMAGE -o SHEET.png [--model NAME]", 1, 1,
-     "Write one PNG with the picture as the panel will show it with each dithering method side "
-     "by side, each labelled, at twice the size with crisp pixels. No kit needed; the panel is "
-     "chosen as for preview."},
-    {"stream", "[FILE|-] [--fps N]", 0, 1,
-     "Show pictures as they come: PNG or JPEG pictures written one after another to standard "
-     "input (- or nothing) or into FILE, as \"ffmpeg -f image2pipe\" writes them, or the "
-     "pictures of a folder in name order. When the kit falls behind, older pictures are dropped "
-     "and the newest one is shown; the last one always is. A file or a folder is read as fast as "
-     "it goes: give --fps to play it at a pace. A broken picture is skipped with a message. Ends "
-     "with the pictures read, shown, dropped and broken, and the rate achieved."},
-};
 
 struct OptionSpec
 {
@@ -141,15 +83,6 @@ const OptionSpec OptionSpecs[] = {
      "off, equally on both sides) or stretch (fills the panel, the aspect ratio not kept).",
      true},
 };
-
-const CommandSpec *findCommand(const QString &name)
-{
-    for (const CommandSpec &spec : CommandSpecs) {
-        if (name == QLatin1String(spec.name))
-            return &spec;
-    }
-    return nullptr;
-}
 
 const OptionSpec *findOption(const QString &name)
 {
@@ -301,7 +234,7 @@ bool CommandLine::parse(const QStringList &arguments)
 
 bool CommandLine::checkCommand()
 {
-    const CommandSpec *command = findCommand(m_command);
+    const CommandSpec *command = CommandTable::find(m_command);
     if (!command)
         return fail(QStringLiteral("unknown command \"%1\"; see peltactl --help").arg(m_command));
 
@@ -355,7 +288,8 @@ QString CommandLine::helpText()
             "kit. Commands that depend on the panel first ask the board for its model.\n"
             "\n"
             "Commands:\n");
-    for (const CommandSpec &spec : CommandSpecs) {
+    for (const CommandSpec *command : CommandTable::all()) {
+        const CommandSpec &spec = *command;
         QString name = QLatin1String(spec.name);
         if (*spec.synopsis)
             name += QLatin1Char(' ') + QLatin1String(spec.synopsis);

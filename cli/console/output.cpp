@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
 
 namespace {
@@ -52,4 +54,12 @@ void Output::error(const QString &message)
 void Output::errorLine(const QString &line)
 {
     write(stderr, (line + QLatin1Char('\n')).toLocal8Bit());
+}
+
+double Output::roundTo(double value, int decimals)
+{
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    return qRound64(value * scale) / scale;
 }

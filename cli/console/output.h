@@ -34,6 +34,10 @@ public:
     // A line on standard error as it stands.
     static void errorLine(const QString &line);
 
+    // A number with just the digits that mean something (tenths of a
+    // milliampere, ticks of 20 ms, milliseconds), for JSON.
+    static double roundTo(double value, int decimals);
+
 private:
     bool m_json;
 };

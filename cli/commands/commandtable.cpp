@@ -1,0 +1,97 @@
+#include "commandtable.h"
+
+#include "commands.h"
+
+namespace {
+
+// In the order the help lists them.
+const CommandSpec Table[] = {
+    {"list", "", 0, 0,
+     "List the attached kits: port, system location, serial number and description.",
+     &Commands::list},
+    {"models", "", 0, 0,
+     "List the panel models: name, width, height, colour, memory slots and number of factory "
+     "pictures.",
+     &Commands::models},
+    {"info", "", 0, 0,
+     "Show what the kit reports: firmware version, panel model, size, colour, memory slots, "
+     "default LED current (mA), default slide delay (s) and slide count.",
+     &Commands::info},
+    {"model", "[NAME]", 0, 1,
+     "Show the panel model. With NAME, tell the board which panel is attached, then read it "
+     "back.",
+     &Commands::model},
+    {"show", "IMAGE [--slot N] [--watch]", 1, 1,
+     "Upload a picture (a file, or - for standard input) to the screen, turned, fitted and "
+     "dithered for the panel. With --slot, also store it in memory slot N. With --watch, upload "
+     "it again whenever the file changes, until interrupted.",
+     &Commands::show},
+    {"fill", "COLOR", 1, 1,
+     "Fill the screen with a colour: Black, Red, Green, Yellow, Blue, Magenta, Cyan or White, "
+     "in any letter case, or its code 0 to 7.",
+     &Commands::fill},
+    {"clear", "", 0, 0, "Clear the screen.",
+     &Commands::clear},
+    {"store", "N", 1, 1, "Store the screen in memory slot N (counted from 1).",
+     &Commands::storeOrRecall},
+    {"recall", "N", 1, 1, "Show memory slot N (counted from 1).",
+     &Commands::storeOrRecall},
+    {"slides", "COUNT [--delay SECONDS]", 1, 1,
+     "Set the slide count (1 to the panel's memory slots - 1) and, with --delay, the default "
+     "slide delay.",
+     &Commands::slides},
+    {"slideshow", "IMAGE... [--delay SECONDS]", 1, -1,
+     "Put the pictures into memory slots 1, 2, ... in the order given, set the slide count to "
+     "their number and, with --delay, the default slide delay.",
+     &Commands::slideshow},
+    {"led", "on|off|MA [--default]", 1, 1,
+     "Switch the LED front light on or off, or set its current to MA milliamperes (1.0 to "
+     "25.0), live; with --default also as the board's default current.",
+     &Commands::led},
+    {"restore", "[--yes]", 0, 0,
+     "Restore the factory pictures and settings of the panel; the board then restarts. Asks "
+     "first, unless --yes is given; without a terminal, --yes is needed.",
+     &Commands::restore},
+    {"preview", "IMAGE -o OUT.png [--model NAME]", 1, 1,
+     "Write, as a PNG the size of the panel, exactly what the panel will show after \"show "
+     "IMAGE\", as a person looking at the kit sees it. No kit needed: for the model NAME, else "
+     "for the panel of the kit on the port given by --port or PELTA_PORT, else for "
+     "LS027B7DH01.",
+     &Commands::preview},
+    {"compare", "IMAGE -o SHEET.png [--model NAME]", 1, 1,
+     "Write one PNG with the picture as the panel will show it with each dithering method side "
+     "by side, each labelled, at twice the size with crisp pixels. No kit needed; the panel is "
+     "chosen as for preview.",
+     &Commands::compare},
+    {"stream", "[FILE|-] [--fps N]", 0, 1,
+     "Show pictures as they come: PNG or JPEG pictures written one after another to standard "
+     "input (- or nothing) or into FILE, as \"ffmpeg -f image2pipe\" writes them, or the "
+     "pictures of a folder in name order. When the kit falls behind, older pictures are dropped "
+     "and the newest one is shown; the last one always is. A file or a folder is read as fast as "
+     "it goes: give --fps to play it at a pace. A broken picture is skipped with a message. Ends "
+     "with the pictures read, shown, dropped and broken, and the rate achieved.",
+     &Commands::stream},
+};
+
+} // namespace
+
+namespace CommandTable {
+
+QVector<const CommandSpec *> all()
+{
+    QVector<const CommandSpec *> specs;
+    for (const CommandSpec &spec : Table)
+        specs.append(&spec);
+    return specs;
+}
+
+const CommandSpec *find(const QString &name)
+{
+    for (const CommandSpec &spec : Table) {
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    }
+    return nullptr;
+}
+
+} // namespace CommandTable

@@ -1,0 +1,97 @@
+// The commands that need no kit: a picture as the panel will show it, and the sheet of every dithering method.
+
+#include "commands.h"
+
+#include "argumentcheck.h"
+#include "commandline.h"
+#include "comparisonsheet.h"
+#include "imageencoder.h"
+#include "panelstream.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <QtGlobal>
+
+int Commands::previewModel(QString *modelName)
+{
+    if (modelName->isEmpty() && !givenPort().isEmpty()) {
+        int result = openPanelKit();
+        if (result == Done)
+            result = finish();
+        if (result != Done)
+            return result;
+        *modelName = m_modelName;
+    }
+    if (modelName->isEmpty())
+        *modelName = QLatin1String(DefaultModelName);
+    return Done;
+}
+
+QImage Commands::asSeen(const QImage &image, const ModelInfo &panel, const EncodeOptions &options)
+{
+    return PanelStream::asSeen(PanelStream::decode(ImageEncoder::encode(image, panel, options), panel), panel);
+}
+
+int Commands::writePng(const QImage &image)
+{
+    const QString target = m_commandLine.value(QStringLiteral("output"));
+    QImageWriter writer;
+    writer.setFormat("png");
+    QFile standardOutput;
+    if (target == QLatin1String("-")) {
+        standardOutput.open(stdout, QIODevice::WriteOnly);
+        writer.setDevice(&standardOutput);
+    } else {
+        writer.setFileName(target);
+    }
+    if (!writer.write(image))
+        return fail(BadInput, QStringLiteral("cannot write %1: %2").arg(target, writer.errorString()));
+    return Done;
+}
+
+int Commands::readPreview(QImage *image, QString *modelName)
+{
+    QString error;
+    const QString modelText = m_commandLine.value(QStringLiteral("model"));
+    if (m_commandLine.isSet(QStringLiteral("model")) && !ArgumentCheck::model(modelText, modelName, &error))
+        return fail(BadInput, error);
+    if (!readEncoding())
+        return BadInput;
+    *image = m_pictures.read(m_commandLine.arguments().first());
+    if (image->isNull())
+        return fail(BadInput, m_pictures.errorString());
+    return previewModel(modelName);
+}
+
+int Commands::preview()
+{
+    QImage image;
+    QString modelName;
+    const int result = readPreview(&image, &modelName);
+    if (result != Done)
+        return result;
+    return writePng(asSeen(image, modelCatalog.value(modelName), m_encoding));
+}
+
+int Commands::compare()
+{
+    QImage image;
+    QString modelName;
+    const int result = readPreview(&image, &modelName);
+    if (result != Done)
+        return result;
+
+    const ModelInfo panel = modelCatalog.value(modelName);
+    QList<QPair<QString, QImage>> tiles;
+    for (EncodeOptions::Dither dither : EncodeOptions::allDithers()) {
+        EncodeOptions options = m_encoding;
+        options.dither = dither;
+        tiles.append({EncodeOptions::ditherName(dither), asSeen(image, panel, options)});
+    }
+    const QString title = QStringLiteral("%1, %2 x %3, %4")
+                                  .arg(modelName)
+                                  .arg(panel.width)
+                                  .arg(panel.height)
+                                  .arg(panel.isRGB ? QStringLiteral("colour") : QStringLiteral("monochrome"));
+    return writePng(ComparisonSheet::compose(title, tiles));
+}
