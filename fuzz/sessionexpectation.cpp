@@ -16,6 +16,11 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool isTrimmed(const QByteArray &bytes)
+{
+    return bytes.isEmpty() || (!isSpace(bytes.front()) && !isSpace(bytes.back()));
+}
+
 // The factory folder of each model, looked up once: a look-up searches the
 // resources.
 QString folderOf(const QString &model)
@@ -35,11 +40,9 @@ QString folderOf(const QString &model)
 void SessionExpectation::take(const QByteArray &key, const QByteArray &value,
                               const QByteArray &line)
 {
-    if (!(!key.contains('=') && !value.contains('=') && !key.contains('\n')
-          && !value.contains('\n')))
+    if (key.contains('=') || value.contains('=') || key.contains('\n') || value.contains('\n'))
         FuzzSupport::fail("a split answer holds a separator", line);
-    if (!((key.isEmpty() || (!isSpace(key.front()) && !isSpace(key.back())))
-          && (value.isEmpty() || (!isSpace(value.front()) && !isSpace(value.back())))))
+    if (!isTrimmed(key) || !isTrimmed(value))
         FuzzSupport::fail("a split answer is not trimmed", line);
     if (key == "version") {
         m_version = value;
