@@ -4,13 +4,18 @@
 # then each fuzzer for a bounded time from a copy of its seed corpus. A report
 # of a sanitizer, from a test or from any program a test starts, or a fuzzer's
 # finding fails the run.
-#   PELTA_FUZZ_SECONDS   how long each fuzzer runs (default 60)
+#   PELTA_FUZZ_SECONDS   how long each in-memory fuzzer runs (default 60); the
+#                        end-to-end ones, far slower a run, get half of it
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${PELTA_BUILD_DIR:-$ROOT/build}-sanitize"
 FUZZ_SECONDS="${PELTA_FUZZ_SECONDS:-60}"
-FUZZERS=(answers imageencoder framesplitter)
+# The in-memory targets take the library's code thousands of times a second;
+# the end-to-end ones take the real bounds and panels, and far fewer inputs.
+FAST_FUZZERS=(answerreader smallpictures)
+SLOW_FUZZERS=(answers imageencoder framesplitter)
+FUZZERS=("${FAST_FUZZERS[@]}" "${SLOW_FUZZERS[@]}")
 source "$ROOT/tools/ensure-packages.sh"
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${SANITIZER_PACKAGES[@]}"
@@ -61,8 +66,10 @@ for name in "${FUZZERS[@]}"; do
     rm -rf "$work"
     mkdir -p "$work/findings"
     cp -R "$ROOT/fuzz/corpus/$name" "$work/corpus"
-    echo "Fuzzing $name for $FUZZ_SECONDS s"
-    if ! "$BUILD/fuzz/fuzz_$name" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -timeout=30 \
+    seconds="$FUZZ_SECONDS"
+    [[ " ${SLOW_FUZZERS[*]} " == *" $name "* ]] && seconds=$(( (FUZZ_SECONDS + 1) / 2 ))
+    echo "Fuzzing $name for $seconds s"
+    if ! "$BUILD/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=4096 -timeout=30 \
             -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus" \
             > "$work/log" 2>&1; then
         tail -n 60 "$work/log"

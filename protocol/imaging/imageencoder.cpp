@@ -128,16 +128,24 @@ Axis indexedAxis(double inverseScale, int from, int to)
 
 // The raster engine's scaled blit (qt_scale_image_16bit/_32bit): 16-bit fixed
 // point; a last row or column that would read past the source line is left out.
-Axis blitAxis(double targetExtent, int from, int to, int lineLimit)
+// On x86 the blit of premultiplied 32-bit pixels is Qt's SSE2 one, which
+// truncates the step before it finds the first pixel: where the fitted extent
+// falls just short of a whole number (206 * (1 / 206)), it starts a pixel
+// earlier than the plain blit.
+Axis blitAxis(double targetExtent, int from, int to, int lineLimit, bool truncatedStart)
 {
     const qreal scale = qreal(from) / targetExtent;
-    const int step = int(0x00010000 * scale);
+    int step = int(0x00010000 * scale);
+    quint32 start = quint32(qCeil((0 + qreal(0.5) - 0.0) * scale * 65536) - 1);
+    if (truncatedStart) {
+        step = int(0x00010000 / (targetExtent / qreal(from)));
+        start = quint32(qCeil((0 + qreal(0.5) - 0.0) * step) - 1);
+    }
     int count = std::min(qRound(targetExtent), to);
     Axis axis;
     axis.source.assign(to, -1);
     if (count <= 0)
         return axis;
-    const quint32 start = quint32(qCeil((0 + qreal(0.5) - 0.0) * scale * 65536) - 1);
     const int last = int((start + quint32(step) * quint32(count - 1)) >> 16);
     if (last < 0 || last >= lineLimit)
         --count;
@@ -528,8 +536,13 @@ bool sampleDirectly(const QImage &image, Turn turn, Canvas &canvas)
         const QTransform m = QTransform::fromScale(sx, sy);
         const QPointF a = m.map(QPointF(0, 0));
         const QPointF b = m.map(QPointF(tw, th));
-        xAxis = blitAxis(b.x() - a.x(), tw, fit.width(), lineLimit);
-        yAxis = blitAxis(b.y() - a.y(), th, fit.height(), th);
+#ifdef Q_PROCESSOR_X86
+        const bool truncatedStart = format == QImage::Format_ARGB32_Premultiplied;
+#else
+        const bool truncatedStart = false;
+#endif
+        xAxis = blitAxis(b.x() - a.x(), tw, fit.width(), lineLimit, truncatedStart);
+        yAxis = blitAxis(b.y() - a.y(), th, fit.height(), th, truncatedStart);
     } else {
         fetchAxes(sx, sy, tw, th, fit.width(), fit.height(), xAxis, yAxis);
     }
@@ -914,6 +927,7 @@ bool samplingMatchesQt()
         {25, 2, probePanel(32, 176, true, false)},   // 25 -> 176, a quarter turn
         {320, 2, probePanel(160, 32, false, false)}, // 320 -> 160, no turn
         {2, 128, probePanel(160, 32, false, false)}, // 128 -> 160, a quarter turn
+        {2, 206, probePanel(1, 1, false, false)},    // 206 -> 0.99999..., the blits' start
         {29, 17, modelCatalog.value(QStringLiteral("LS011B7DH03"))},
         {97, 181, modelCatalog.value(QStringLiteral("LS013B7DH06"))},
     };

@@ -38,7 +38,7 @@ void AnswerReader::append(const QByteArray &bytes)
             break;
         }
     }
-    if (m_buffer.size() - m_ended > MaxLineLength) {
+    if (m_buffer.size() - m_ended > m_maxLineLength) {
         dropUnfinishedLine();
         m_skipping = true;
     }
@@ -51,7 +51,7 @@ bool AnswerReader::takeLine(QByteArray *line)
         const int length = end - m_read;
         const int start = m_read;
         m_read = end;
-        if (length > MaxLineLength + 1) {
+        if (length > m_maxLineLength + 1) {
             qDebug() << "Dropped an answer line of" << length << "bytes";
             continue;
         }
