@@ -1,7 +1,10 @@
 #include "panelencoder.h"
 
-#include "ditherer.h"
+#include "canvas.h"
+#include "errordiffusion.h"
 #include "imageencoder.h"
+#include "ordereddither.h"
+#include "panelstream.h"
 #include "samplelevel.h"
 
 #include <QSize>
@@ -28,6 +31,15 @@ int quarterTurns(const QImage &image, const ModelInfo &panel, EncodeOptions::Rot
     // As seen on the kit: a panel mounted upside down takes a half turn more.
     const int seen = int(rotation) - int(EncodeOptions::Rotation::None);
     return (seen + (panel.isRotated180 ? 2 : 0)) % 4;
+}
+
+void dither(Canvas &canvas, EncodeOptions::Dither method, bool serpentine)
+{
+    switch (method) {
+    case EncodeOptions::Dither::Ordered: OrderedDither::ordered(canvas); break;
+    case EncodeOptions::Dither::Threshold: OrderedDither::threshold(canvas); break;
+    default: ErrorDiffusion::run(canvas, method, serpentine); break;
+    }
 }
 
 } // namespace
@@ -65,14 +77,14 @@ QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptio
         return stream;
 
     // Kept for the next call, like the window's canvas.
-    thread_local Ditherer ditherer(0, 0, 0);
-    if (ditherer.width() != W || ditherer.height() != H || ditherer.planes() != planes)
-        ditherer = Ditherer(W, H, planes);
+    thread_local Canvas canvas;
+    if (!canvas.hasShape(W, H, planes))
+        canvas = Canvas(W, H, planes);
 
     const int quarters = quarterTurns(image, panel, options.rotation);
-    uchar *lines[3] = {ditherer.line(0, 0), planes > 1 ? ditherer.line(1, 0) : nullptr,
-                       planes > 1 ? ditherer.line(2, 0) : nullptr};
-    ImageEncoder::placeOnCanvas(image, panel, quarters, options.fit, lines, ditherer.stride());
+    uchar *lines[3] = {canvas.line(0, 0), planes > 1 ? canvas.line(1, 0) : nullptr,
+                       planes > 1 ? canvas.line(2, 0) : nullptr};
+    ImageEncoder::placeOnCanvas(image, panel, quarters, options.fit, lines, canvas.stride());
 
     if (options.changesTone()) {
         // Contain leaves black on the right or at the bottom, which is the
@@ -87,15 +99,15 @@ QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptio
         const std::array<uchar, 256> curve = toneCurve(options);
         for (int p = 0; p < planes; ++p) {
             for (int y = 0; y < pictureHeight; ++y) {
-                uchar *row = ditherer.line(p, y);
+                uchar *row = canvas.line(p, y);
                 for (int x = 0; x < pictureWidth; ++x)
                     row[x] = curve[row[x]];
             }
         }
     }
 
-    ditherer.run(options.dither, options.serpentine && options.diffusesError());
-    ditherer.pack(stream.data());
+    dither(canvas, options.dither, options.serpentine && options.diffusesError());
+    PanelStream::pack(canvas, stream.data());
     return stream;
 }
 
