@@ -19,6 +19,10 @@ namespace ErrorDiffusion {
 // leave the canvas alone.
 void run(Canvas &canvas, EncodeOptions::Dither method, bool serpentine);
 
+// The window's Atkinson dithering, settled and packed in one pass (see
+// PanelStream::pack for the stream); the canvas is used up.
+void atkinsonAndPack(Canvas &canvas, char *out);
+
 } // namespace ErrorDiffusion
 
 #endif // ERRORDIFFUSION_H
