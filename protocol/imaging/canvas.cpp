@@ -7,7 +7,7 @@ Canvas::Canvas(int width, int height, int planes)
     , m_height(height)
     , m_planes(planes)
     , m_stride(width + 2 * Pad)
-    , m_planeSize(size_t(m_stride) * size_t(height + BottomPad))
+    , m_planeSize(size_t(m_stride) * size_t(height))
     , m_data(m_planeSize * size_t(planes))
 {
 }

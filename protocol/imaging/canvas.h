@@ -9,14 +9,12 @@
 // The picture on its way to the panel: one byte per sample, one plane (grey)
 // or three (red, green, blue) in one buffer, each plane the panel's height in
 // lines of its width in samples. Every line has two spare samples on either
-// side and every plane two spare lines at the bottom, all of them 0 unless
-// the error diffusion writes there, so that it never needs to ask whether a
-// neighbour is on the canvas.
+// side, which stay 0, so that the error diffusion never needs to ask whether
+// a neighbour is on the line.
 class Canvas
 {
 public:
     static constexpr int Pad = 2;
-    static constexpr int BottomPad = 2;
 
     Canvas(int width = 0, int height = 0, int planes = 0);
 

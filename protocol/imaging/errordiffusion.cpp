@@ -7,7 +7,6 @@
 #include <emmintrin.h>
 #endif
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -338,142 +337,6 @@ struct Diffusion
     }
 };
 
-// ---------------------------------------------------------------------------
-// The window's Atkinson dithering, settled and packed in one pass.
-//
-// Atkinson's pattern: each sample passes a truncated eighth of its error to
-// (x+1, y), (x+2, y), (x-1, y+1), (x, y+1), (x+1, y+1) and (x, y+2), and every
-// receiving sample is held to 0..255 right after each share arrives. Because
-// of that holding, a sample's shares must arrive in the order in which the
-// pixels are visited. Line by line this works out as:
-//  - the shares from the two lines above are already in place when a line
-//    starts;
-//  - walking the line, each sample gets the shares of its two left
-//    neighbours, is settled, and remembers its own share;
-//  - then the whole next line gets the shares of x-1, x and x+1 in that order,
-//    and the line after it the share of x.
-// Only the walk along the line has to go pixel by pixel, and there each pixel
-// waits for its left neighbour's share; two small tables keep that wait and
-// the work per sample short. Shares are kept as share + 16 (1..31).
-
-// The share that a sample settled from `v` passes on: (v - 0) / 8 or
-// (v - 255) / 8, truncated toward zero.
-inline constexpr int atkinsonShareOf(int v) { return v < 128 ? (v >> 3) : -((255 - v) >> 3); }
-
-constexpr int ShareBias = 16;
-
-struct DiffusionTables
-{
-    // [p * 32 + share + 16]: the pixel whose pending value p receives its
-    // left neighbour's share settles with (its own share + 16) | lit << 5.
-    std::array<uint8_t, 256 * 32> settle{};
-    // [v * 32 + share + 16]: v after receiving a share, times 32, ready to be
-    // used as a row of `settle`.
-    std::array<uint16_t, 256 * 32> receive{};
-};
-
-constexpr DiffusionTables makeDiffusionTables()
-{
-    DiffusionTables tables;
-    for (int v = 0; v < 256; ++v) {
-        for (int biased = 0; biased < 32; ++biased) {
-            const int settled = clamp255(v + biased - ShareBias);
-            tables.settle[size_t(v * 32 + biased)] =
-                uint8_t((atkinsonShareOf(settled) + ShareBias) | ((settled >= 128 ? 1 : 0) << 5));
-            tables.receive[size_t(v * 32 + biased)] = uint16_t(settled * 32);
-        }
-    }
-    return tables;
-}
-
-constexpr DiffusionTables diffusionTables = makeDiffusionTables();
-
-// Settles one line of one channel. `shares` gets the biased share of pixel x
-// at index x + 1, with a zero share on either side.
-struct LineWalk
-{
-    const uchar *line;
-    uint8_t *shares;
-    uint32_t pending; // value of x with the share of x - 2 received, times 32
-    uint32_t left;    // biased share of x - 1
-
-    void begin()
-    {
-        pending = uint32_t(line[0]) * 32;
-        left = ShareBias;
-    }
-
-    // Settles pixel x; 1 when it stays lit.
-    inline uint32_t step(int x)
-    {
-        const uint32_t settled = diffusionTables.settle[pending + left];
-        pending = diffusionTables.receive[uint32_t(line[x + 1]) * 32 + left];
-        left = settled & 31;
-        shares[x + 1] = uint8_t(left);
-        return (settled >> 5) & 1;
-    }
-};
-
-// Hands a settled line's shares down to the next two lines.
-void handDown(const uint8_t *shares, uchar *next, uchar *after, int width)
-{
-    for (int x = 0; x < width; ++x) {
-        int n = next[x];
-        n = clamp255(n + shares[x] - ShareBias);     // from x - 1
-        n = clamp255(n + shares[x + 1] - ShareBias); // from x
-        n = clamp255(n + shares[x + 2] - ShareBias); // from x + 1
-        next[x] = uchar(n);
-        after[x] = uchar(clamp255(after[x] + shares[x + 1] - ShareBias));
-    }
-}
-
-void diffuseAndPack(Canvas &canvas, char *out)
-{
-    const int W = canvas.width(), H = canvas.height();
-    const int planes = canvas.planes();
-    const int groups = (W + 7) / 8;
-    std::vector<uint8_t> shares(size_t(planes) * size_t(W + 2), uint8_t(ShareBias));
-    auto sharesOf = [&](int p) { return shares.data() + size_t(p) * size_t(W + 2); };
-
-    for (int y = 0; y < H; ++y) {
-        if (planes == 1) {
-            LineWalk walk{canvas.line(0, y), sharesOf(0), 0, 0};
-            walk.begin();
-            for (int g = 0; g < groups; ++g) {
-                const int x0 = g * 8;
-                const int n = std::min(8, W - x0);
-                uint32_t byte = 0;
-                for (int k = 0; k < n; ++k)
-                    byte |= walk.step(x0 + k) << k;
-                *out++ = char(byte);
-            }
-        } else {
-            LineWalk red{canvas.line(0, y), sharesOf(0), 0, 0};
-            LineWalk green{canvas.line(1, y), sharesOf(1), 0, 0};
-            LineWalk blue{canvas.line(2, y), sharesOf(2), 0, 0};
-            red.begin();
-            green.begin();
-            blue.begin();
-            for (int g = 0; g < groups; ++g) {
-                const int x0 = g * 8;
-                const int n = std::min(8, W - x0);
-                uint32_t value = 0;
-                for (int k = 0; k < n; ++k) {
-                    const uint32_t r = red.step(x0 + k);
-                    const uint32_t gr = green.step(x0 + k);
-                    const uint32_t b = blue.step(x0 + k);
-                    value |= (r | (gr << 1) | (b << 2)) << (3 * k);
-                }
-                *out++ = char(value & 0xff);
-                *out++ = char((value >> 8) & 0xff);
-                *out++ = char((value >> 16) & 0xff);
-            }
-        }
-        for (int p = 0; p < planes; ++p)
-            handDown(sharesOf(p), canvas.line(p, y + 1), canvas.line(p, y + 2), W);
-    }
-}
-
 } // namespace
 
 namespace ErrorDiffusion {
@@ -492,11 +355,6 @@ void run(Canvas &canvas, EncodeOptions::Dither method, bool serpentine)
     case EncodeOptions::Dither::Sierra: Diffusion<5>::run(canvas, serpentine); break;
     default: break;
     }
-}
-
-void atkinsonAndPack(Canvas &canvas, char *out)
-{
-    diffuseAndPack(canvas, out);
 }
 
 } // namespace ErrorDiffusion

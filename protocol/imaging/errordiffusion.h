@@ -5,8 +5,8 @@
 
 class Canvas;
 
-// Error diffusion follows the window's Atkinson dithering to the letter, with
-// any kernel of the table: a sample is lit when it is 128 or more; its error
+// Error diffusion with any kernel of the table, Atkinson's (the window's)
+// among them: a sample is lit when it is 128 or more; its error
 // (old value minus new) goes to each neighbour of the kernel as error x weight
 // / divisor, truncated toward zero, and the neighbour is held to 0..255 right
 // after each share arrives. Pixels are visited row by row from the top, each
@@ -18,10 +18,6 @@ namespace ErrorDiffusion {
 // is lit when it is 128 or more. Ordered and threshold are no kernels and
 // leave the canvas alone.
 void run(Canvas &canvas, EncodeOptions::Dither method, bool serpentine);
-
-// The window's Atkinson dithering, settled and packed in one pass (see
-// PanelStream::pack for the stream); the canvas is used up.
-void atkinsonAndPack(Canvas &canvas, char *out);
 
 } // namespace ErrorDiffusion
 

@@ -1,7 +1,6 @@
 #include "imageencoder.h"
 
 #include "canvas.h"
-#include "errordiffusion.h"
 #include "panelencoder.h"
 #include "samplingcheck.h"
 #include "turn.h"
@@ -10,10 +9,8 @@
 
 #include <cstring>
 
-// The window's encoding: the canvas (turn.h; samplingcheck.h chooses between
-// the encoder's own sampling, directsampling.cpp, and Qt's calls,
-// qtsampling.cpp), then Atkinson error diffusion and packing in one pass
-// (errordiffusion.h). The other options take PanelEncoder's steps.
+// The window's encoding is the default options' one: PanelEncoder's steps
+// with Atkinson's kernel.
 
 bool ImageEncoder::samplesDirectly()
 {
@@ -27,23 +24,11 @@ void ImageEncoder::resetSamplingCheck(bool forceMismatch)
 
 QByteArray ImageEncoder::encode(const QImage &image, const ModelInfo &panel)
 {
-    const int W = panel.width, H = panel.height;
-    if (W <= 0 || H <= 0)
-        return QByteArray();
-    QByteArray stream(panel.bytesPerImage(), '\0');
-    if (image.isNull())
-        return stream;
-
-    Canvas canvas(W, H, panel.isRGB ? 3 : 1);
-    SamplingCheck::sampleCanvas(image, Turns::windowTurn(image, panel), EncodeOptions::Fit::Contain, canvas);
-    ErrorDiffusion::atkinsonAndPack(canvas, stream.data());
-    return stream;
+    return PanelEncoder::encode(image, panel, EncodeOptions());
 }
 
 QByteArray ImageEncoder::encode(const QImage &image, const ModelInfo &panel, const EncodeOptions &options)
 {
-    if (options.isDefault())
-        return encode(image, panel);
     return PanelEncoder::encode(image, panel, options);
 }
 

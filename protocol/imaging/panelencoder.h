@@ -9,13 +9,10 @@
 
 #include <array>
 
-// The panel's upload stream with a choice of dithering, tone, turn and fit:
-// the canvas (turn, fit and sampling), the tone curve (tone.h), the dithering
-// and the packing. Step for step the window's encoding where the options
-// leave it alone: the same canvas, the same grey level on monochrome panels,
-// the same arithmetic of error diffusion and the same packing.
-// ImageEncoder::encode with options sends the default options to the
-// window's own fast path instead.
+// The panel's upload stream with a choice of dithering, tone, turn and fit,
+// in steps: the canvas (the turn, then the fit sampled onto it), the tone
+// curve (tone.h), the dithering and the packing. The window's own encoding is
+// this one with the default options.
 namespace PanelEncoder {
 
 QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptions &options);
