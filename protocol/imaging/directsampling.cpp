@@ -226,8 +226,13 @@ void axesFor(const QImage &image, const Plan &plan, Axis &xAxis, Axis &yAxis)
         const QTransform m = QTransform::fromScale(plan.sx, plan.sy);
         const QPointF a = m.map(QPointF(0, 0));
         const QPointF b = m.map(QPointF(plan.tw, plan.th));
-        xAxis = blitAxis(b.x() - a.x(), plan.tw, plan.fit.width(), lineLimit);
-        yAxis = blitAxis(b.y() - a.y(), plan.th, plan.fit.height(), plan.th);
+#ifdef Q_PROCESSOR_X86
+        const bool truncatedStart = plan.format == QImage::Format_ARGB32_Premultiplied;
+#else
+        const bool truncatedStart = false;
+#endif
+        xAxis = blitAxis(b.x() - a.x(), plan.tw, plan.fit.width(), lineLimit, truncatedStart);
+        yAxis = blitAxis(b.y() - a.y(), plan.th, plan.fit.height(), plan.th, truncatedStart);
     } else {
         fetchAxes(plan.sx, plan.sy, plan.tw, plan.th, plan.fit.width(), plan.fit.height(), xAxis, yAxis);
     }

@@ -43,16 +43,24 @@ Axis indexedAxis(double inverseScale, int from, int to)
 
 // The raster engine's scaled blit (qt_scale_image_16bit/_32bit): 16-bit fixed
 // point; a last row or column that would read past the source line is left out.
-Axis blitAxis(double targetExtent, int from, int to, int lineLimit)
+// On x86 the blit of premultiplied 32-bit pixels is Qt's SSE2 one, which
+// truncates the step before it finds the first pixel: where the fitted extent
+// falls just short of a whole number (206 * (1 / 206)), it starts a pixel
+// earlier than the plain blit.
+Axis blitAxis(double targetExtent, int from, int to, int lineLimit, bool truncatedStart)
 {
     const qreal scale = qreal(from) / targetExtent;
-    const int step = int(0x00010000 * scale);
+    int step = int(0x00010000 * scale);
+    quint32 start = quint32(qCeil((0 + qreal(0.5) - 0.0) * scale * 65536) - 1);
+    if (truncatedStart) {
+        step = int(0x00010000 / (targetExtent / qreal(from)));
+        start = quint32(qCeil((0 + qreal(0.5) - 0.0) * step) - 1);
+    }
     int count = std::min(qRound(targetExtent), to);
     Axis axis;
     axis.source.assign(to, -1);
     if (count <= 0)
         return axis;
-    const quint32 start = quint32(qCeil((0 + qreal(0.5) - 0.0) * scale * 65536) - 1);
     const int last = int((start + quint32(step) * quint32(count - 1)) >> 16);
     if (last < 0 || last >= lineLimit)
         --count;

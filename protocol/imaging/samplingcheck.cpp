@@ -119,6 +119,7 @@ bool samplingMatchesQt()
         {25, 2, probePanel(32, 176, true, false)},   // 25 -> 176, a quarter turn
         {320, 2, probePanel(160, 32, false, false)}, // 320 -> 160, no turn
         {2, 128, probePanel(160, 32, false, false)}, // 128 -> 160, a quarter turn
+        {2, 206, probePanel(1, 1, false, false)},    // 206 -> 0.99999..., the blits' start
         {29, 17, modelCatalog.value(QStringLiteral("LS011B7DH03"))},
         {97, 181, modelCatalog.value(QStringLiteral("LS013B7DH06"))},
     };

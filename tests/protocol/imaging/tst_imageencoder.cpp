@@ -361,6 +361,12 @@ void TestImageEncoder::matchesReference_data()
     QTest::newRow("very wide RGB32 40000x2") << picture(40000, 2, QImage::Format_RGB32, Content::Noise, 5);
     QTest::newRow("very tall ARGB32_Premultiplied 3x33000")
         << picture(3, 33000, QImage::Format_ARGB32_Premultiplied, Content::Noise, 6);
+    // Reduced 98 times to three pixels across on the square panels, where the
+    // fitted width in floating point falls just short of 3: the blit of
+    // premultiplied pixels starts a pixel earlier than the plain one.
+    QTest::newRow("sliver RGB32 12544x294") << picture(12544, 294, QImage::Format_RGB32, Content::Noise, 10);
+    QTest::newRow("sliver ARGB32_Premultiplied 12544x294")
+        << picture(12544, 294, QImage::Format_ARGB32_Premultiplied, Content::Noise, 11);
 }
 
 void TestImageEncoder::matchesReference()
