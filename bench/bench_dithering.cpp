@@ -1,7 +1,7 @@
 // Times ImageEncoder::encode with each dithering method on panel-sized
 // pictures, and ends with a table of the medians against the time each case
-// should stay under. "atkinson" is the window's own fast path; "atkinson
-// (general)" the same stream through the path that the other options take.
+// should stay under. "atkinson" is the window's encoding through
+// ImageEncoder; "atkinson (general)" the same stream asked of PanelEncoder.
 
 #include "benchsupport.h"
 #include "encodeoptions.h"

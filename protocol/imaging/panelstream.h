@@ -6,8 +6,18 @@
 #include <QByteArray>
 #include <QImage>
 
-// Reads an upload stream back into pixels: what the panel shows after it.
+class Canvas;
+
+// The panel's upload stream: packed from settled samples, and read back into
+// pixels (what the panel shows after it).
 namespace PanelStream {
+
+// Packs the canvas line by line, each sample lit when it is 128 or more: one
+// bit per pixel (bit k of a byte is pixel 8j + k, 1 lit) for one plane; for
+// three planes, every 8 pixels are a 24-bit value, least significant byte
+// first, with red, green and blue of pixel 8j + k at bits 3k, 3k + 1 and
+// 3k + 2. Writes the canvas's lines of (width + 7) / 8 bytes per plane.
+void pack(const Canvas &canvas, char *out);
 
 // The panel's pixels in the order of the stream (line 0 first), as a
 // width x height Format_RGB888 picture whose channels are all 0 or 255.

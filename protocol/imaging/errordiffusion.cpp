@@ -1,14 +1,14 @@
-#include "ditherer.h"
+#include "errordiffusion.h"
 
+#include "canvas.h"
 #include "samplelevel.h"
-
-#include <QtEndian>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 #include <array>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -54,13 +54,6 @@ constexpr Kernel Kernels[] = {
 constexpr int MaxPlanes = 3;
 // The kernels below the row use at most this many different weights.
 constexpr int MaxWeights = 4;
-
-constexpr int Bayer[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
-};
 
 using SampleLevel::clamp255;
 
@@ -307,7 +300,7 @@ struct Diffusion
     }
 
     template <int Dir>
-    static void spreadDown(Ditherer &planes, int y, const ShareRows &rows)
+    static void spreadDown(Canvas &planes, int y, const ShareRows &rows)
     {
         constexpr bool twoBelow = K.below[1][0] + K.below[1][1] + K.below[1][2] + K.below[1][3] + K.below[1][4] > 0;
         const int width = planes.width();
@@ -319,7 +312,7 @@ struct Diffusion
         }
     }
 
-    static void run(Ditherer &planes, bool serpentine)
+    static void run(Canvas &planes, bool serpentine)
     {
         const int width = planes.width(), height = planes.height(), count = planes.planes();
         const size_t rowSize = size_t(width) + 4;
@@ -346,115 +339,22 @@ struct Diffusion
 
 } // namespace
 
-Ditherer::Ditherer(int width, int height, int planes)
-    : m_width(width)
-    , m_height(height)
-    , m_planes(planes)
-    , m_stride(width + 2 * Pad)
-    , m_planeSize(size_t(m_stride) * size_t(height))
-    , m_data(m_planeSize * size_t(planes))
-{
-}
+namespace ErrorDiffusion {
 
-void Ditherer::run(EncodeOptions::Dither method, bool serpentine)
+void run(Canvas &canvas, EncodeOptions::Dither method, bool serpentine)
 {
-    if (m_width <= 0 || m_height <= 0)
+    if (canvas.width() <= 0 || canvas.height() <= 0)
         return;
-    switch (method) {
-    case EncodeOptions::Dither::Ordered:
-        ordered();
-        break;
-    case EncodeOptions::Dither::Threshold:
-        threshold();
-        break;
-    default:
-        diffuse(method, serpentine);
-        break;
-    }
-}
-
-void Ditherer::diffuse(EncodeOptions::Dither method, bool serpentine)
-{
     static_assert(std::size(Kernels) == 6, "a run for every kernel");
     switch (method) {
-    case EncodeOptions::Dither::Atkinson: Diffusion<0>::run(*this, serpentine); break;
-    case EncodeOptions::Dither::FloydSteinberg: Diffusion<1>::run(*this, serpentine); break;
-    case EncodeOptions::Dither::Jarvis: Diffusion<2>::run(*this, serpentine); break;
-    case EncodeOptions::Dither::Stucki: Diffusion<3>::run(*this, serpentine); break;
-    case EncodeOptions::Dither::Burkes: Diffusion<4>::run(*this, serpentine); break;
-    case EncodeOptions::Dither::Sierra: Diffusion<5>::run(*this, serpentine); break;
+    case EncodeOptions::Dither::Atkinson: Diffusion<0>::run(canvas, serpentine); break;
+    case EncodeOptions::Dither::FloydSteinberg: Diffusion<1>::run(canvas, serpentine); break;
+    case EncodeOptions::Dither::Jarvis: Diffusion<2>::run(canvas, serpentine); break;
+    case EncodeOptions::Dither::Stucki: Diffusion<3>::run(canvas, serpentine); break;
+    case EncodeOptions::Dither::Burkes: Diffusion<4>::run(canvas, serpentine); break;
+    case EncodeOptions::Dither::Sierra: Diffusion<5>::run(canvas, serpentine); break;
     default: break;
     }
 }
 
-void Ditherer::ordered()
-{
-    const int width = m_width;
-    for (int p = 0; p < m_planes; ++p) {
-        for (int y = 0; y < m_height; ++y) {
-            uchar thresholds[8];
-            for (int i = 0; i < 8; ++i)
-                thresholds[i] = uchar(4 * Bayer[y & 7][i] + 2);
-            uchar *row = line(p, y);
-            for (int x = 0; x < width; ++x)
-                row[x] = row[x] >= thresholds[x & 7] ? 255 : 0;
-        }
-    }
-}
-
-void Ditherer::threshold()
-{
-    const int width = m_width;
-    for (int p = 0; p < m_planes; ++p) {
-        for (int y = 0; y < m_height; ++y) {
-            uchar *row = line(p, y);
-            for (int x = 0; x < width; ++x)
-                row[x] = row[x] >= 128 ? 255 : 0;
-        }
-    }
-}
-
-void Ditherer::pack(char *out) const
-{
-    // Bit k to bit 3k: one plane's part of a colour group.
-    static const std::array<uint32_t, 256> everyThird = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t byte = 0; byte < 256; ++byte) {
-            for (int k = 0; k < 8; ++k)
-                t[byte] |= ((byte >> k) & 1) << (3 * k);
-        }
-        return t;
-    }();
-    const int width = m_width;
-    const int groups = (width + 7) / 8;
-    for (int y = 0; y < m_height; ++y) {
-        const uchar *rows[MaxPlanes] = {};
-        for (int p = 0; p < m_planes; ++p)
-            rows[p] = m_data.data() + offsetOf(p, y);
-        // Bit k is whether pixel 8g + k is lit (128 or more); past the edge, dark.
-        auto litBits = [width](const uchar *row, int g) -> uint32_t {
-            const int x0 = g * 8;
-            if (x0 + 8 <= width) {
-                // The top bit of each of the eight bytes, gathered into one byte.
-                const quint64 eight = qFromLittleEndian<quint64>(row + x0);
-                return uint32_t(((eight & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56);
-            }
-            uint32_t bits = 0;
-            for (int k = 0; x0 + k < width; ++k)
-                bits |= uint32_t(row[x0 + k] >> 7) << k;
-            return bits;
-        };
-        if (m_planes == 1) {
-            for (int g = 0; g < groups; ++g)
-                *out++ = char(litBits(rows[0], g));
-            continue;
-        }
-        for (int g = 0; g < groups; ++g) {
-            const uint32_t value = everyThird[litBits(rows[0], g)] | everyThird[litBits(rows[1], g)] << 1
-                                   | everyThird[litBits(rows[2], g)] << 2;
-            *out++ = char(value & 0xff);
-            *out++ = char((value >> 8) & 0xff);
-            *out++ = char((value >> 16) & 0xff);
-        }
-    }
-}
+} // namespace ErrorDiffusion

@@ -1,0 +1,191 @@
+#include "samplingcheck.h"
+
+#include "canvas.h"
+#include "directsampling.h"
+#include "modelinfo.h"
+#include "qtsampling.h"
+
+#include <QImage>
+#include <QVector>
+
+#include <atomic>
+#include <mutex>
+
+// The check at first use
+// ----------------------
+// The encoder's own sampling (directsampling.cpp) imitates Qt 5.15 to the
+// pixel. Another Qt 5 release may scale or turn differently, so before the
+// first picture is encoded, small probe pictures go both ways, for every
+// route the sampling imitates and for every turn, on small monochrome and
+// colour panels. Should any canvas differ, every picture takes Qt's own calls
+// from then on.
+
+namespace SamplingCheck {
+
+namespace {
+
+enum class Sampling { Unchecked, Direct, ThroughQt };
+
+std::atomic<Sampling> samplingInUse{Sampling::Unchecked};
+std::atomic<bool> probeMismatchForced{false};
+std::mutex samplingCheck;
+
+// Noise in the given format; the formats with alpha get the alphas that
+// premultiplying and the round trip of ARGB32 change, the indexed formats a
+// table of their own.
+QImage probePicture(int width, int height, QImage::Format format, quint32 seed)
+{
+    // xorshift: plenty for noise, and cheap.
+    quint32 state = seed * 2654435761u + 1;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    auto fill = [&next](quint32 *values, qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i)
+            values[i] = next();
+    };
+    const bool indexed = format == QImage::Format_Indexed8 || format == QImage::Format_Mono;
+    QImage image(width, height, indexed ? format : QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        fill(reinterpret_cast<quint32 *>(image.scanLine(y)), image.bytesPerLine() / 4);
+    if (indexed) {
+        // Indexes past the table are a case of their own: 8-bit pictures
+        // keep to theirs.
+        const int colors = format == QImage::Format_Mono ? 2 : 77;
+        QVector<QRgb> table(colors);
+        fill(table.data(), colors);
+        for (QRgb &color : table)
+            color |= 0xff000000u;
+        image.setColorTable(table);
+        if (format == QImage::Format_Indexed8) {
+            for (int y = 0; y < height; ++y) {
+                uchar *line = image.scanLine(y);
+                for (int x = 0; x < width; ++x)
+                    line[x] = uchar(line[x] % colors);
+            }
+        }
+        return image;
+    }
+    static const quint32 alphas[] = {0, 1, 2, 7, 128, 254, 255, 255};
+    const bool translucent = format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const quint32 alpha = translucent ? alphas[line[x] >> 29] : 255u;
+            line[x] = (line[x] & 0x00ffffffu) | (alpha << 24);
+        }
+    }
+    return format == QImage::Format_ARGB32 ? image : image.convertToFormat(format);
+}
+
+// A panel of the given shape, for the probes.
+ModelInfo probePanel(int width, int height, bool isRGB, bool isRotated180)
+{
+    ModelInfo panel;
+    panel.width = width;
+    panel.height = height;
+    panel.isRGB = isRGB;
+    panel.isRotated180 = isRotated180;
+    return panel;
+}
+
+bool samplingMatchesQt()
+{
+    // The scaled blit (32 and 16 bits), the texture fetch (with the round
+    // trip of ARGB32), the indexed walk (8 and 1 bits).
+    static const QImage::Format formats[] = {
+        QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16,
+        QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_Indexed8, QImage::Format_Mono};
+
+    // Strips two pixels thick on narrow canvases as long as a small panel,
+    // at the lengths where Qt's fixed-point walks round one way or the other:
+    // reduced by exactly two, enlarged and reduced by uneven ratios. Then two
+    // pictures with both axes scaled on small panels of the catalogue. Between
+    // them every turn, on monochrome and colour canvases. The canvases are
+    // small, so that the check touches little fresh memory.
+    struct Probe
+    {
+        int width, height;
+        ModelInfo panel;
+    };
+    const Probe probes[] = {
+        {256, 2, probePanel(32, 128, true, false)},  // 256 -> 128, a quarter turn
+        {2, 112, probePanel(32, 168, false, true)},  // 112 -> 168, half a turn
+        {16, 2, probePanel(32, 168, false, true)},   // 16 -> 168, three quarters
+        {2, 13, probePanel(32, 176, true, false)},   // 13 -> 176, no turn
+        {25, 2, probePanel(32, 176, true, false)},   // 25 -> 176, a quarter turn
+        {320, 2, probePanel(160, 32, false, false)}, // 320 -> 160, no turn
+        {2, 128, probePanel(160, 32, false, false)}, // 128 -> 160, a quarter turn
+        {2, 206, probePanel(1, 1, false, false)},    // 206 -> 0.99999..., the blits' start
+        {29, 17, modelCatalog.value(QStringLiteral("LS011B7DH03"))},
+        {97, 181, modelCatalog.value(QStringLiteral("LS013B7DH06"))},
+    };
+
+    quint32 seed = 1;
+    for (const Probe &probe : probes) {
+        if (probe.panel.width <= 0 || probe.panel.height <= 0)
+            continue;
+        const int planes = probe.panel.isRGB ? 3 : 1;
+        Canvas direct(probe.panel.width, probe.panel.height, planes);
+        Canvas throughQt(probe.panel.width, probe.panel.height, planes);
+        for (QImage::Format format : formats) {
+            const QImage picture = probePicture(probe.width, probe.height, format, seed++);
+            const Turn turn = Turns::windowTurn(picture, probe.panel);
+            // Both routes paint every canvas pixel.
+            if (!DirectSampling::sample(picture, turn, direct))
+                continue;
+            if (probeMismatchForced.load())
+                direct.line(0, 0)[0] ^= 1;
+            QtSampling::sample(picture, turn, throughQt, EncodeOptions::Fit::Contain);
+            if (!(direct == throughQt))
+                return false;
+        }
+    }
+    return true;
+}
+
+Sampling sampling()
+{
+    Sampling inUse = samplingInUse.load(std::memory_order_acquire);
+    if (inUse != Sampling::Unchecked)
+        return inUse;
+    std::lock_guard<std::mutex> lock(samplingCheck);
+    inUse = samplingInUse.load(std::memory_order_relaxed);
+    if (inUse == Sampling::Unchecked) {
+        inUse = samplingMatchesQt() ? Sampling::Direct : Sampling::ThroughQt;
+        if (inUse == Sampling::ThroughQt) {
+            qWarning("ImageEncoder: Qt %s scales or turns pictures differently from the Qt this encoder "
+                     "imitates; encoding with Qt's own calls, which is slower",
+                     qVersion());
+        }
+        samplingInUse.store(inUse, std::memory_order_release);
+    }
+    return inUse;
+}
+
+} // namespace
+
+bool samplesDirectly()
+{
+    return sampling() == Sampling::Direct;
+}
+
+void reset(bool forceMismatch)
+{
+    std::lock_guard<std::mutex> lock(samplingCheck);
+    probeMismatchForced.store(forceMismatch);
+    samplingInUse.store(Sampling::Unchecked, std::memory_order_release);
+}
+
+void sampleCanvas(const QImage &image, Turn turn, EncodeOptions::Fit fit, Canvas &canvas)
+{
+    if (fit == EncodeOptions::Fit::Contain && sampling() == Sampling::Direct
+        && DirectSampling::sample(image, turn, canvas))
+        return;
+    QtSampling::sample(image, turn, canvas, fit);
+}
+
+} // namespace SamplingCheck

@@ -1,0 +1,26 @@
+#ifndef SAMPLINGCHECK_H
+#define SAMPLINGCHECK_H
+
+#include "encodeoptions.h"
+#include "turn.h"
+
+class Canvas;
+class QImage;
+
+// The check at first use: whether the encoder's own sampling matches this
+// Qt's calls, and the choice between the two that follows from it.
+namespace SamplingCheck {
+
+// True while the encoder samples itself (runs the check if not done yet).
+bool samplesDirectly();
+// Forgets the check; with forceMismatch the next check finds a difference.
+void reset(bool forceMismatch);
+
+// The canvas for the picture: the encoder's own sampling where the check
+// found it to match Qt and it covers the picture and the fit; Qt's calls
+// otherwise.
+void sampleCanvas(const QImage &image, Turn turn, EncodeOptions::Fit fit, Canvas &canvas);
+
+} // namespace SamplingCheck
+
+#endif // SAMPLINGCHECK_H
