@@ -77,6 +77,53 @@ bool wantsWindow(int argc, char *argv[])
     return parser.isSet(options.window);
 }
 
+// --zoom, checked: true with *zoom set, or false once the problem is told.
+bool readZoom(const QString &value, bool windowMode, int *zoom)
+{
+    if (!windowMode) {
+        printLine(stderr, QStringLiteral("--zoom needs --window"));
+        return false;
+    }
+    bool ok = false;
+    *zoom = value.toInt(&ok);
+    if (!ok || *zoom < SimWindow::MinZoom || *zoom > SimWindow::MaxZoom) {
+        printLine(stderr, QStringLiteral("Invalid zoom \"%1\": give a whole number from %2 to %3")
+                                  .arg(value)
+                                  .arg(SimWindow::MinZoom)
+                                  .arg(SimWindow::MaxZoom));
+        return false;
+    }
+    return true;
+}
+
+// The panel, the firmware text and the link from the command line; false
+// once a problem is told.
+bool setUp(SimKit *kit, const QCommandLineParser &parser, const Options &options)
+{
+    SimBoard *board = kit->board();
+    if (parser.isSet(options.model)) {
+        const QString model = parser.value(options.model);
+        if (!board->setModelName(model)) {
+            printLine(stderr, QStringLiteral("Unknown panel model \"%1\". Known models: %2")
+                                      .arg(model, QStringList(modelCatalog.keys()).join(QStringLiteral(", "))));
+            return false;
+        }
+    }
+    if (parser.isSet(options.firmware))
+        board->setFirmwareVersion(parser.value(options.firmware));
+
+    const QString link = parser.value(options.link);
+    if (!link.isEmpty()) {
+        const QFileInfo info(link);
+        if (info.exists() && !info.isSymLink()) {
+            printLine(stderr, QStringLiteral("Not replacing %1: it is not a symbolic link").arg(link));
+            return false;
+        }
+        kit->setLink(link);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -101,46 +148,12 @@ int main(int argc, char *argv[])
     }
 
     int zoom = 2;
-    if (parser.isSet(options.zoom)) {
-        if (!windowMode) {
-            printLine(stderr, QStringLiteral("--zoom needs --window"));
-            return 2;
-        }
-        bool ok = false;
-        zoom = parser.value(options.zoom).toInt(&ok);
-        if (!ok || zoom < SimWindow::MinZoom || zoom > SimWindow::MaxZoom) {
-            printLine(stderr,
-                      QStringLiteral("Invalid zoom \"%1\": give a whole number from %2 to %3")
-                              .arg(parser.value(options.zoom))
-                              .arg(SimWindow::MinZoom)
-                              .arg(SimWindow::MaxZoom));
-            return 2;
-        }
-    }
+    if (parser.isSet(options.zoom) && !readZoom(parser.value(options.zoom), windowMode, &zoom))
+        return 2;
 
     SimKit kit;
-    SimBoard *board = kit.board();
-
-    if (parser.isSet(options.model)) {
-        const QString model = parser.value(options.model);
-        if (!board->setModelName(model)) {
-            printLine(stderr, QStringLiteral("Unknown panel model \"%1\". Known models: %2")
-                                  .arg(model, QStringList(modelCatalog.keys()).join(QStringLiteral(", "))));
-            return 2;
-        }
-    }
-    if (parser.isSet(options.firmware))
-        board->setFirmwareVersion(parser.value(options.firmware));
-
-    const QString link = parser.value(options.link);
-    if (!link.isEmpty()) {
-        const QFileInfo info(link);
-        if (info.exists() && !info.isSymLink()) {
-            printLine(stderr, QStringLiteral("Not replacing %1: it is not a symbolic link").arg(link));
-            return 2;
-        }
-        kit.setLink(link);
-    }
+    if (!setUp(&kit, parser, options))
+        return 2;
 
     QObject::connect(&kit, &SimKit::warning, [](const QString &message) { printLine(stderr, message); });
     kit.setScreenshotFile(parser.value(options.screenshot));

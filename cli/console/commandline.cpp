@@ -276,6 +276,64 @@ bool CommandLine::checkCommand()
     return true;
 }
 
+namespace {
+
+// Global options, the options of single commands, or the picture options.
+enum class Section { Global, Command, Picture };
+
+void addOptions(QString *text, Section section)
+{
+    for (const OptionSpec &spec : OptionSpecs) {
+        const Section of = spec.picture ? Section::Picture : (spec.command ? Section::Command : Section::Global);
+        if (of != section)
+            continue;
+        QString name = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
+                                      : QStringLiteral("    ");
+        name += QStringLiteral("--") + QLatin1String(spec.name);
+        if (spec.valueName)
+            name += QLatin1Char(' ') + QLatin1String(spec.valueName);
+        QString description = QLatin1String(spec.description);
+        if (section == Section::Command)
+            description = QString::fromLatin1(spec.command).replace(QLatin1Char(' '), QLatin1String(", "))
+                          + QStringLiteral(": ") + description;
+        addEntry(text, name, description);
+    }
+}
+
+// The exit codes and examples that end the help.
+void addClosing(QString *text)
+{
+    *text += QStringLiteral("\nExit status:\n");
+    addEntry(text, QStringLiteral("0"), QStringLiteral("Done."));
+    addEntry(text, QStringLiteral("1"),
+             QStringLiteral("A usage error, a bad argument (out of range, unknown colour or "
+                            "model), or an unreadable picture; nothing was sent after the model "
+                            "query."));
+    addEntry(text, QStringLiteral("2"),
+             QStringLiteral("No kit found, several kits found, or the port cannot be opened."));
+    addEntry(text, QStringLiteral("3"),
+             QStringLiteral("The kit did not answer in time, or was lost before every byte was "
+                            "sent."));
+    addEntry(text, QStringLiteral("130"),
+             QStringLiteral("Interrupted (Ctrl+C or SIGTERM) during show, slideshow or restore."));
+    *text += QStringLiteral(
+            "\n"
+            "Examples:\n"
+            "  peltactl info\n"
+            "  peltactl --port /dev/ttyACM0 show logo.png --slot 1\n"
+            "  peltactl slideshow pictures/*.png --delay 2.5\n"
+            "  peltactl --json info\n"
+            "  peltactl led 12.5 --default\n"
+            "  peltactl preview photo.jpg --model LS013B7DH05 -o preview.png\n"
+            "  peltactl preview photo.jpg --dither floyd-steinberg --serpentine -o fs.png\n"
+            "  peltactl compare photo.jpg -o sheet.png --model LPM027M128B\n"
+            "  peltactl show dashboard.png --watch\n"
+            "  ffmpeg -i clip.mp4 -vf fps=15 -f image2pipe -c:v png - \\\n"
+            "      | peltactl stream - --fps 15\n");
+}
+
+} // namespace
+
 QString CommandLine::helpText()
 {
     QString text = QStringLiteral(
@@ -296,34 +354,15 @@ QString CommandLine::helpText()
         addEntry(&text, name, QLatin1String(spec.description));
     }
 
-    // Global options, the options of single commands, or the picture options.
-    enum class Section { Global, Command, Picture };
-    auto addOptions = [&text](Section section) {
-        for (const OptionSpec &spec : OptionSpecs) {
-            const Section of = spec.picture ? Section::Picture : (spec.command ? Section::Command : Section::Global);
-            if (of != section)
-                continue;
-            QString name = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
-                                          : QStringLiteral("    ");
-            name += QStringLiteral("--") + QLatin1String(spec.name);
-            if (spec.valueName)
-                name += QLatin1Char(' ') + QLatin1String(spec.valueName);
-            QString description = QLatin1String(spec.description);
-            if (section == Section::Command)
-                description = QString::fromLatin1(spec.command).replace(QLatin1Char(' '), QLatin1String(", "))
-                              + QStringLiteral(": ") + description;
-            addEntry(&text, name, description);
-        }
-    };
     text += QStringLiteral("\nOptions:\n");
-    addOptions(Section::Global);
+    addOptions(&text, Section::Global);
     text += QStringLiteral("\nCommand options:\n");
-    addOptions(Section::Command);
+    addOptions(&text, Section::Command);
     text += QStringLiteral(
             "\n"
             "Picture options, for show, slideshow, preview, stream and compare; without\n"
             "them a picture is encoded exactly as the window encodes it:\n");
-    addOptions(Section::Picture);
+    addOptions(&text, Section::Picture);
     text += QStringLiteral(
             "\n"
             "A sample is the grey level (30 x red + 59 x green + 11 x blue) / 100 on a\n"
@@ -344,32 +383,6 @@ QString CommandLine::helpText()
             "\n"
             "Environment:\n");
     addEntry(&text, QStringLiteral("PELTA_PORT"), QStringLiteral("The kit's port when --port is not given."));
-    text += QStringLiteral("\nExit status:\n");
-    addEntry(&text, QStringLiteral("0"), QStringLiteral("Done."));
-    addEntry(&text, QStringLiteral("1"),
-             QStringLiteral("A usage error, a bad argument (out of range, unknown colour or "
-                            "model), or an unreadable picture; nothing was sent after the model "
-                            "query."));
-    addEntry(&text, QStringLiteral("2"),
-             QStringLiteral("No kit found, several kits found, or the port cannot be opened."));
-    addEntry(&text, QStringLiteral("3"),
-             QStringLiteral("The kit did not answer in time, or was lost before every byte was "
-                            "sent."));
-    addEntry(&text, QStringLiteral("130"),
-             QStringLiteral("Interrupted (Ctrl+C or SIGTERM) during show, slideshow or restore."));
-    text += QStringLiteral(
-            "\n"
-            "Examples:\n"
-            "  peltactl info\n"
-            "  peltactl --port /dev/ttyACM0 show logo.png --slot 1\n"
-            "  peltactl slideshow pictures/*.png --delay 2.5\n"
-            "  peltactl --json info\n"
-            "  peltactl led 12.5 --default\n"
-            "  peltactl preview photo.jpg --model LS013B7DH05 -o preview.png\n"
-            "  peltactl preview photo.jpg --dither floyd-steinberg --serpentine -o fs.png\n"
-            "  peltactl compare photo.jpg -o sheet.png --model LPM027M128B\n"
-            "  peltactl show dashboard.png --watch\n"
-            "  ffmpeg -i clip.mp4 -vf fps=15 -f image2pipe -c:v png - \\\n"
-            "      | peltactl stream - --fps 15\n");
+    addClosing(&text);
     return text;
 }
