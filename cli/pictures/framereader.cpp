@@ -2,6 +2,7 @@
 
 #include "framesplitter.h"
 #include "picturereader.h"
+#include "stopsignals.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,10 +22,8 @@
 #include <fcntl.h>
 #include <io.h>
 #else
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -173,14 +172,7 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
 
     void run()
     {
-#ifndef Q_OS_WIN
-        // Interruptions are the main thread's to handle.
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        sigaddset(&blocked, SIGINT);
-        sigaddset(&blocked, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-#endif
+        StopSignals::leaveToMainThread();
         due = Clock::now();
         if (folder.isEmpty())
             readStream();

@@ -1,16 +1,12 @@
 #include "pictureloader.h"
 
 #include "picturesource.h"
+#include "stopsignals.h"
 
 #include <QMetaObject>
 
 #include <mutex>
 #include <thread>
-
-#ifndef Q_OS_WIN
-#include <csignal>
-#include <pthread.h>
-#endif
 
 // What a read's thread and the loader share; the thread holds it as long as
 // it runs.
@@ -46,14 +42,7 @@ void PictureLoader::start(const QString &fileName)
     m_job = std::make_shared<Job>();
     m_job->receiver = this;
     std::thread([job = m_job, fileName] {
-#ifndef Q_OS_WIN
-        // Interruptions are the main thread's to handle.
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        sigaddset(&blocked, SIGINT);
-        sigaddset(&blocked, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-#endif
+        StopSignals::leaveToMainThread();
         PictureSource source;
         const QImage image = source.readRegularFile(fileName);
         const QString error = source.errorString();

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -148,4 +149,15 @@ void StopSignals::deliver()
         emit stopRequested();
     if (count > 1 && count > before)
         emit stopRequestedAgain();
+}
+
+void StopSignals::leaveToMainThread()
+{
+#ifndef Q_OS_WIN
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    sigaddset(&blocked, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+#endif
 }

@@ -27,6 +27,10 @@ public:
     // them still pending or not.
     int count() const;
 
+    // For threads of their own: leaves interruptions to the main thread, so
+    // that the thread that runs the event loop sees every one.
+    static void leaveToMainThread();
+
 signals:
     // The first interruption.
     void stopRequested();
