@@ -35,6 +35,8 @@ bool Transfer::send(const QByteArrayList &step)
     if (!m_stalled && !m_stoppedAtOnce && !m_kit->waitUntilSent())
         m_stalled = true;
     noticeStop();
+    if (m_kit->isLost())
+        m_lostWithStepsLeft = true;
     if (m_stalled || m_stoppedAtOnce || m_kit->isLost() || isInterrupted())
         return false;
 
@@ -59,7 +61,7 @@ bool Transfer::send(const QByteArrayList &step)
 bool Transfer::waitUntilSent()
 {
     noticeStop();
-    const bool sent = !m_stalled && !m_stoppedAtOnce && m_kit->waitUntilSent();
+    const bool sent = !m_stalled && !m_stoppedAtOnce && m_kit->waitUntilSent() && !m_lostWithStepsLeft;
     endBar();
     return sent && !m_stoppedAtOnce;
 }

@@ -63,6 +63,9 @@ private:
     qint64 m_pictureStart = 0;
     qint64 m_pictureEnd = 0;
     bool m_stalled = false;
+    // A step was left unsent because the kit had gone: not everything was sent,
+    // even when every byte handed over had left before the loss.
+    bool m_lostWithStepsLeft = false;
     bool m_toldFinishing = false;
     bool m_stoppedAtOnce = false;
 };
