@@ -8,6 +8,7 @@
 
 #include "drawing.h"
 #include "icon.h"
+#include "icowriter.h"
 #include "pictures.h"
 #include "pngwriter.h"
 
@@ -111,6 +112,19 @@ const std::vector<Folder> &library()
 
 const char *const IconFile = "pelta-devkit-control.png";
 constexpr int IconSize = 256;
+// The Windows icon, embedded in the controller's program for Explorer, the
+// Start menu and the taskbar: the sizes Windows looks up, each drawn at its own
+// pixels.
+const char *const WindowsIconFile = "pelta-devkit-control.ico";
+const int WindowsIconSizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+
+QByteArray windowsIcon()
+{
+    QVector<QByteArray> pngs;
+    for (const int size : WindowsIconSizes)
+        pngs.append(encodePng(renderIcon(size), PngKind::Rgba8));
+    return encodeIco(pngs);
+}
 
 QImage renderPicture(const Folder &folder, const Picture &picture)
 {
@@ -206,11 +220,12 @@ int main(int argc, char *argv[])
         }
     }
     if (!writeFile(root.filePath(QLatin1String(IconFile)), encodePng(renderIcon(IconSize), PngKind::Rgba8), err)
+        || !writeFile(root.filePath(QLatin1String(WindowsIconFile)), windowsIcon(), err)
         || !writeFile(root.filePath(QStringLiteral("lcd_images.qrc")), imageCollection(), err)
         || !writeFile(root.filePath(QStringLiteral("icon.qrc")), iconCollection(), err))
         return 1;
 
-    out << "wrote " << written << " pictures, the icon and two resource collections to "
+    out << "wrote " << written << " pictures, the icons and two resource collections to "
         << root.path() << '\n';
     return 0;
 }
