@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Tests the Windows build (made by build-windows.sh) under Wine, headless:
+#  1. the test suites built for Windows, with Qt's offscreen platform;
+#  2. the programs from the unpacked zip, against the simulated kit of the
+#     Linux build, whose port Wine sees as COM5: every command sends the kit
+#     the same bytes as the Linux build's, and the controller's window under
+#     Xvfb with Windows' own platform plugin is saved as docs/windows-controller.png
+#     (with --screenshot-only, only that);
+#  3. the installer, silently: it installs the programs, the installed peltactl
+#     answers, and the uninstaller removes them.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${PELTA_BUILD_DIR:-$ROOT/build}"
+WINBUILD="${PELTA_WINDOWS_BUILD_DIR:-$ROOT/build-windows}"
+source "$ROOT/tools/ensure-packages.sh"
+source "$ROOT/tools/windows-qt.sh"
+
+case "${1:-}" in
+    -h|--help)
+        sed -n '2,/^set -e/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'
+        exit 0 ;;
+esac
+
+QT_PREFIX=$(qt_windows_prefix)
+if [ ! -f "$QT_PREFIX/.complete" ] || [ ! -f "$WINBUILD/CMakeCache.txt" ]; then
+    echo "No Windows build yet: run tools/build-windows.sh first." >&2
+    exit 1
+fi
+ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" xvfb xauth socat
+
+# The Linux build: the simulated kit, and the programs whose bytes the Windows
+# ones must send too.
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$BUILD" --parallel "$(nproc)" \
+    --target pelta-devkit-sim peltactl pelta-devkit-control grabscreen
+
+WORK="$WINBUILD/wine-test"
+rm -rf "$WORK"
+mkdir -p "$WORK"
+source "$ROOT/tools/windows/wine-env.sh"
+start_wine "$WORK/prefix"
+
+pids=()
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+        wait "${pids[i]}" 2>/dev/null || true
+    done
+    stop_wine
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WINBUILD/CMakeCache.txt")
+package="pelta-devkit-control-$version-win64"
+
+run_suites() {
+    echo "== The Windows test suites under Wine"
+    # Qt and the compiler's runtime from where the build found them.
+    local runtime
+    runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+    WINEPATH="$(wine_path "$QT_PREFIX/bin");$(wine_path "$runtime");$(wine_path /usr/x86_64-w64-mingw32/lib)" \
+    QT_PLUGIN_PATH="$(wine_path "$QT_PREFIX/plugins")" \
+        ctest --test-dir "$WINBUILD" --output-on-failure --timeout 600
+}
+
+unpack_zip() {
+    rm -rf "$WORK/zip"
+    mkdir -p "$WORK/zip"
+    unzip -q "$WINBUILD/$package.zip" -d "$WORK/zip"
+    echo "$WORK/zip/$package/bin"
+}
+
+run_end_to_end() {
+    echo "== The programs from the zip against the simulated kit"
+    local bin
+    bin=$(unpack_zip)
+    bash "$ROOT/tools/windows/compare-with-linux.sh" "$BUILD" "$bin" "$WORK/e2e" "$ROOT/docs/windows-controller.png"
+}
+
+run_installer() {
+    echo "== The installer, silently"
+    local programs target
+    programs=$(wine_unix_path 'C:\Program Files')
+    target="$programs/Orva Pelta Devkit Control"
+    wine_run "$WINBUILD/$package.exe" /S
+    [ -f "$target/bin/peltactl.exe" ] && [ -f "$target/bin/pelta-devkit-control.exe" ] || {
+        echo "The installer did not install the programs into $target" >&2; return 1; }
+    local answer
+    answer=$(wine_run "$target/bin/peltactl.exe" --version | tr -d '\r')
+    echo "installed peltactl --version: $answer"
+    [[ "$answer" == *"$version"* ]] || { echo "The installed peltactl did not answer its version" >&2; return 1; }
+    # The uninstaller copies itself away and runs from there, so its end is
+    # seen in the folder it removes.
+    wine_run "$target/Uninstall.exe" /S
+    local i
+    for i in $(seq 120); do
+        [ -e "$target/bin/peltactl.exe" ] || break
+        sleep 0.5
+    done
+    [ ! -e "$target/bin/peltactl.exe" ] || { echo "The uninstaller left the programs in $target" >&2; return 1; }
+    echo "installed, answered and uninstalled"
+}
+
+if [ "${1:-}" = --screenshot-only ]; then
+    run_end_to_end
+    exit
+fi
+run_suites
+run_end_to_end
+run_installer
+echo "Windows build: every test passed under Wine."
