@@ -133,12 +133,12 @@ build_windows_qt() {
         { tail -n 40 "$work/qtbase-make.log" >&2; return 1; }
     make -C "$work/qtbase-build" -s install > /dev/null
 
-    # Tarballs without the module's forwarding headers (include/) get them
-    # from Qt's own header tool, as a checkout of Qt's sources would.
+    # A tarball without the module's forwarding headers (include/) gets them
+    # from Qt's own header tool, where a release tarball has them.
     mkdir -p "$work/serialport-build"
     if [ ! -d "$serial/include" ]; then
         perl "$prefix/bin/syncqt.pl" -module QtSerialPort -version "$QT_WINDOWS_VERSION" \
-            -outdir "$work/serialport-build" "$serial" > "$work/serialport-build/syncqt.log" 2>&1
+            -outdir "$serial" "$serial" > "$work/serialport-build/syncqt.log" 2>&1
     fi
     (cd "$work/serialport-build" && "$prefix/bin/qmake" "$serial" > qmake.log 2>&1 &&
         make -j"$jobs" -s > make.log 2>&1 && make -s install > /dev/null) ||
