@@ -5,6 +5,7 @@
 #include "kitconnection.h"
 #include "modelinfo.h"
 #include "output.h"
+#include "panelexport.h"
 #include "picturesource.h"
 
 #include <QByteArrayList>
@@ -54,6 +55,7 @@ public:
     int restore();
     int preview();
     int compare();
+    int exportPictures();
     int stream();
 
 private:
@@ -65,9 +67,17 @@ private:
     // The panel to preview for: the one named in *modelName, else the kit's
     // when a port is given, else the default. Done or the exit code, reported.
     int previewModel(QString *modelName);
+    // The picture options, and the model named by --model if any; Done or
+    // the exit code, reported.
+    int readModelAndEncoding(QString *modelName);
     // What preview and compare start from: the picture options, the picture
     // and the panel's model.
     int readPreview(QImage *image, QString *modelName);
+    // export's format and the file of each picture, and the folder they go
+    // into (empty for one file); Done or the exit code, reported.
+    int exportTargets(PanelExport::Format *format, QStringList *files, QString *folder);
+    // Writes the whole file or nothing; false, reported, on failure.
+    static bool writeWhole(const QString &fileName, const QByteArray &contents);
     // The picture as the panel shows it, as a person looking at the kit sees it.
     static QImage asSeen(const QImage &image, const ModelInfo &panel, const EncodeOptions &options);
     int writePng(const QImage &image);

@@ -63,6 +63,15 @@ const CommandSpec Table[] = {
      "by side, each labelled, at twice the size with crisp pixels. No kit needed; the panel is "
      "chosen as for preview.",
      &Commands::compare},
+    {"export", "IMAGE... -o OUT [--model NAME] [--format F] [--name NAME]", 1, -1,
+     "Write the bytes that \"show IMAGE\" sends the panel into a file, for firmware and tests: bin "
+     "(the bytes as they stand), c (a C header: the bytes as an array, with its size), or pbm or "
+     "xbm (a black-and-white picture of the panel's pixels in the panel's own order; monochrome "
+     "panels only). The format follows OUT's extension (.bin, .h or .c, .pbm, .xbm), or --format. "
+     "With several pictures, OUT is a folder (made if missing) that gets a file for each, named "
+     "after it; a picture that fails is reported, the others are still written, and the exit "
+     "status is 1. No kit needed; the panel is chosen as for preview.",
+     &Commands::exportPictures},
     {"stream", "[FILE|-] [--fps N]", 0, 1,
      "Show pictures as they come: PNG or JPEG pictures written one after another to standard "
      "input (- or nothing) or into FILE, as \"ffmpeg -f image2pipe\" writes them, or the "

@@ -49,14 +49,20 @@ int Commands::writePng(const QImage &image)
     return Done;
 }
 
-int Commands::readPreview(QImage *image, QString *modelName)
+int Commands::readModelAndEncoding(QString *modelName)
 {
     QString error;
     const QString modelText = m_commandLine.value(QStringLiteral("model"));
     if (m_commandLine.isSet(QStringLiteral("model")) && !ArgumentCheck::model(modelText, modelName, &error))
         return fail(BadInput, error);
-    if (!readEncoding())
-        return BadInput;
+    return readEncoding() ? int(Done) : int(BadInput);
+}
+
+int Commands::readPreview(QImage *image, QString *modelName)
+{
+    const int result = readModelAndEncoding(modelName);
+    if (result != Done)
+        return result;
     *image = m_pictures.read(m_commandLine.arguments().first());
     if (image->isNull())
         return fail(BadInput, m_pictures.errorString());

@@ -24,8 +24,8 @@ struct OptionSpec
 };
 
 // The commands that encode pictures; compare shows every dithering method.
-const char PictureCommands[] = "show slideshow preview stream compare";
-const char DitherCommands[] = "show slideshow preview stream";
+const char PictureCommands[] = "show slideshow preview stream compare export";
+const char DitherCommands[] = "show slideshow preview stream export";
 
 const OptionSpec OptionSpecs[] = {
     {"port", 'p', "PORT", nullptr,
@@ -44,8 +44,16 @@ const OptionSpec OptionSpecs[] = {
      "the default slide delay, 0.02 to 5.10 seconds, in steps of 0.02."},
     {"default", 0, nullptr, "led", "also make the current the board's default."},
     {"yes", 0, nullptr, "restore", "restore without asking."},
-    {"output", 'o', "FILE", "preview compare", "the PNG file to write; - for standard output."},
-    {"model", 0, "NAME", "preview compare", "the panel model to preview for (see \"peltactl models\")."},
+    {"output", 'o', "FILE", "preview compare export",
+     "the file to write: a PNG, - for standard output; for export, the file, or the folder of several "
+     "pictures."},
+    {"model", 0, "NAME", "preview compare export",
+     "the panel model to preview or export for (see \"peltactl models\")."},
+    {"format", 0, "F", "export",
+     "bin, c, pbm or xbm, whatever the output file's name; needed for a folder."},
+    {"name", 0, "NAME", "export",
+     "the C identifier of the array (c) or picture (xbm); default: the output file's base name, "
+     "made one."},
     {"fps", 0, "N", "stream",
      "take at most N pictures a second (0.1 to 120): a faster source is read no faster, so "
      "that a clip plays at its own pace."},
@@ -257,7 +265,8 @@ bool CommandLine::checkCommand()
         if (state == QLatin1String("on") || state == QLatin1String("off"))
             return fail(QStringLiteral("option --default needs a current (usage: %1)").arg(usageOf(*command)));
     }
-    if ((m_command == QLatin1String("preview") || m_command == QLatin1String("compare"))
+    if ((m_command == QLatin1String("preview") || m_command == QLatin1String("compare")
+         || m_command == QLatin1String("export"))
         && value(QStringLiteral("output")).isEmpty())
         return fail(QStringLiteral("%1 needs the file to write (usage: %2)").arg(m_command, usageOf(*command)));
 
@@ -327,6 +336,7 @@ void addClosing(QString *text)
             "  peltactl preview photo.jpg --model LS013B7DH05 -o preview.png\n"
             "  peltactl preview photo.jpg --dither floyd-steinberg --serpentine -o fs.png\n"
             "  peltactl compare photo.jpg -o sheet.png --model LPM027M128B\n"
+            "  peltactl export logo.png --model LS013B7DH05 -o logo.h\n"
             "  peltactl show dashboard.png --watch\n"
             "  ffmpeg -i clip.mp4 -vf fps=15 -f image2pipe -c:v png - \\\n"
             "      | peltactl stream - --fps 15\n");
@@ -343,7 +353,8 @@ QString CommandLine::helpText()
             "pictures, fills and clears the screen, stores and recalls memory slots, sets\n"
             "up slideshows, switches the LED front light, restores the factory pictures,\n"
             "reports what the board says, and previews a picture for any panel without a\n"
-            "kit. Commands that depend on the panel first ask the board for its model.\n"
+            "kit, or exports the bytes the panel gets. Commands that depend on the panel\n"
+            "first ask the board for its model.\n"
             "\n"
             "Commands:\n");
     for (const CommandSpec *command : CommandTable::all()) {
@@ -360,8 +371,8 @@ QString CommandLine::helpText()
     addOptions(&text, Section::Command);
     text += QStringLiteral(
             "\n"
-            "Picture options, for show, slideshow, preview, stream and compare; without\n"
-            "them a picture is encoded exactly as the window encodes it:\n");
+            "Picture options, for show, slideshow, preview, stream, compare and export;\n"
+            "without them a picture is encoded exactly as the window encodes it:\n");
     addOptions(&text, Section::Picture);
     text += QStringLiteral(
             "\n"
