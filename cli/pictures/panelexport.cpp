@@ -173,10 +173,10 @@ QString PanelExport::layoutText() const
     QString text = QStringLiteral("The panel's lines follow one another from line 0, %1 bytes each. ").arg(lineBytes);
     if (m_panel.isRGB)
         text += QStringLiteral(
-                "Every 3 bytes of a line hold 8 pixels as a 24-bit value, least significant byte "
-                "first: pixel 8j + k of the line (from the left) has red at bit 3k, green at bit "
-                "3k + 1 and blue at bit 3k + 2 of value j. A bit of 1 lights that colour: 0 is "
-                "black, all three white.");
+                "Bytes 3j, 3j + 1 and 3j + 2 of a line are a 24-bit value, least significant byte "
+                "first, that holds pixels 8j to 8j + 7 of the line, from the left: pixel 8j + k "
+                "has red at bit 3k, green at bit 3k + 1 and blue at bit 3k + 2. A bit of 1 lights "
+                "that colour: all three 0 is black, all three 1 white.");
     else
         text += QStringLiteral(
                 "Bit k (value 1 << k) of byte j of a line is pixel 8j + k of the line, from the "

@@ -140,20 +140,20 @@ void TestPeltactlExport::formats_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("name"); // of the C array
 
-    auto row = [](const QString &name, const char *model, const char *picture, const char *output, const char *format,
+    auto row = [](const QByteArray &name, const char *model, const char *picture, const char *output, const char *format,
                   std::initializer_list<const char *> fileOptions = {},
                   std::initializer_list<const char *> encoding = {}, const char *how = "--model",
                   const char *arrayName = "out") {
-        QTest::newRow(qPrintable(name)) << model << picture << output << strings(fileOptions) << strings(encoding)
+        QTest::newRow(name.constData()) << model << picture << output << strings(fileOptions) << strings(encoding)
                                         << how << format << arrayName;
     };
     for (const char *model : {Mono, Colour, Turned}) {
-        row(QStringLiteral("bin, %1").arg(QLatin1String(model)), model, "photo.jpg", "out.bin", "bin");
-        row(QStringLiteral("c, %1").arg(QLatin1String(model)), model, "alpha.png", "out.h", "c");
+        row(QByteArray("bin, ") + model, model, "photo.jpg", "out.bin", "bin");
+        row(QByteArray("c, ") + model, model, "alpha.png", "out.h", "c");
     }
     for (const char *model : {Mono, Turned}) {
-        row(QStringLiteral("pbm, %1").arg(QLatin1String(model)), model, "photo.jpg", "out.pbm", "pbm");
-        row(QStringLiteral("xbm, %1").arg(QLatin1String(model)), model, "indexed.png", "out.xbm", "xbm");
+        row(QByteArray("pbm, ") + model, model, "photo.jpg", "out.pbm", "pbm");
+        row(QByteArray("xbm, ") + model, model, "indexed.png", "out.xbm", "xbm");
     }
     row("c as .c", Mono, "mono.png", "out.c", "c");
     row("extension in capitals", Turned, "plain.png", "OUT.PBM", "pbm");
