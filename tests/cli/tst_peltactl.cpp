@@ -71,10 +71,7 @@ void TestPeltactl::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(PELTACTL_PATH)), PELTACTL_PATH);
     QVERIFY(m_dir.isValid());
-    QVERIFY(!TestPictures::writeKinds(m_dir.path()).isEmpty());
-    QFile text(m_dir.filePath(QStringLiteral("notes.txt")));
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("not a picture\n");
+    QVERIFY(writeTestFiles(m_dir.path()));
 }
 
 void TestPeltactl::init()

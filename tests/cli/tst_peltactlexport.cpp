@@ -11,7 +11,6 @@
 #include "picturereader.h"
 #include "ptyserver.h"
 #include "simboard.h"
-#include "testpictures.h"
 
 #include <QtTest>
 #include <QRegularExpression>
@@ -93,10 +92,7 @@ void TestPeltactlExport::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(PELTACTL_PATH)), PELTACTL_PATH);
     QVERIFY(m_dir.isValid());
-    QVERIFY(!TestPictures::writeKinds(m_dir.path()).isEmpty());
-    QFile text(m_dir.filePath(QStringLiteral("notes.txt")));
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("not a picture\n");
+    QVERIFY(writeTestFiles(m_dir.path()));
 }
 
 void TestPeltactlExport::init()
