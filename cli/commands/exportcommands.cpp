@@ -7,10 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <cstdio>
 
 namespace {
 
@@ -36,14 +39,20 @@ int Commands::exportTargets(PanelExport::Format *format, QStringList *files, QSt
     const QStringList pictures = m_commandLine.arguments();
     const QString target = m_commandLine.value(QStringLiteral("output"));
     const QFileInfo targetInfo(target);
+    const bool toStandardOutput = target == QLatin1String("-");
+    if (toStandardOutput && pictures.size() > 1)
+        return fail(BadInput, QStringLiteral("several pictures go into a folder, not to standard output"));
     const bool intoFolder = pictures.size() > 1 || targetInfo.isDir() || target.endsWith(QLatin1Char('/'))
                             || target.endsWith(QDir::separator());
     if (m_commandLine.isSet(QStringLiteral("format"))) {
         const QString name = m_commandLine.value(QStringLiteral("format"));
         if (!PanelExport::formatFromName(name, format))
             return fail(BadInput, QStringLiteral("unknown format \"%1\" (%2)").arg(name, QLatin1String(Formats)));
-    } else if (intoFolder) {
-        return fail(BadInput, QStringLiteral("export into a folder needs --format (%1)").arg(QLatin1String(Formats)));
+    } else if (intoFolder || toStandardOutput) {
+        return fail(BadInput, QStringLiteral("export %1 needs --format (%2)")
+                                      .arg(toStandardOutput ? QStringLiteral("to standard output")
+                                                            : QStringLiteral("into a folder"),
+                                           QLatin1String(Formats)));
     } else if (!PanelExport::formatFromFileName(target, format)) {
         return fail(BadInput, QStringLiteral("cannot tell the format from the name %1: end it in .bin, .h, .c, "
                                              ".pbm or .xbm, or give --format")
@@ -87,6 +96,14 @@ int Commands::exportTargets(PanelExport::Format *format, QStringList *files, QSt
 
 bool Commands::writeWhole(const QString &fileName, const QByteArray &contents)
 {
+    if (fileName == QLatin1String("-")) {
+        QFile standardOutput;
+        if (standardOutput.open(stdout, QIODevice::WriteOnly) && standardOutput.write(contents) == contents.size()
+            && standardOutput.flush())
+            return true;
+        Output::error(QStringLiteral("cannot write to standard output: %1").arg(standardOutput.errorString()));
+        return false;
+    }
     QSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit())
         return true;
@@ -127,7 +144,9 @@ int Commands::exportPictures()
         // Made only once there is something to put in it.
         if (!folder.isEmpty() && !QDir().mkpath(folder))
             return fail(BadInput, QStringLiteral("cannot make the folder %1").arg(folder));
-        exporter.setName(givenName.isEmpty() ? PanelExport::identifierFrom(QFileInfo(files.at(i)).completeBaseName())
+        // Standard output has no name: the picture's is taken.
+        const QString named = files.at(i) == QLatin1String("-") ? pictures.at(i) : files.at(i);
+        exporter.setName(givenName.isEmpty() ? PanelExport::identifierFrom(QFileInfo(named).completeBaseName())
                                              : givenName);
         if (writeWhole(files.at(i), exporter.contents(ImageEncoder::encode(image, panel, m_encoding))))
             ++exported;

@@ -45,8 +45,8 @@ const OptionSpec OptionSpecs[] = {
     {"default", 0, nullptr, "led", "also make the current the board's default."},
     {"yes", 0, nullptr, "restore", "restore without asking."},
     {"output", 'o', "FILE", "preview compare export",
-     "the file to write: a PNG, - for standard output; for export, the file, or the folder of several "
-     "pictures."},
+     "the file to write, - for standard output: a PNG for preview and compare; for export, the "
+     "file, or the folder of several pictures."},
     {"model", 0, "NAME", "preview compare export",
      "the panel model to preview or export for (see \"peltactl models\")."},
     {"format", 0, "F", "export",

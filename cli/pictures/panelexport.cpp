@@ -123,7 +123,7 @@ QString PanelExport::identifierFrom(const QString &baseName)
         const bool allowed = c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
         name += allowed ? c : QLatin1Char('_');
     }
-    if (name.isEmpty())
+    if (name.count(QLatin1Char('_')) == name.size())
         return QStringLiteral("image");
     if (name.at(0).isDigit() || Keywords.contains(name))
         name.prepend(QStringLiteral("image_"));

@@ -24,7 +24,7 @@ public:
 
     // A C identifier made from a file's base name: every character but ASCII
     // letters, digits and _ becomes _, and a leading digit or a C keyword
-    // gets "image_" in front.
+    // gets "image_" in front; "image" when nothing but _ is left.
     static QString identifierFrom(const QString &baseName);
     // Whether the text can name the array: a C identifier, not a keyword.
     static bool isIdentifier(const QString &name);

@@ -162,6 +162,9 @@ void TestPeltactlExport::formats_data()
         {"--dither", "jarvis", "--serpentine", "--contrast", "30"});
     row("the kit's colour panel", Colour, "photo.jpg", "out.bin", "bin", {}, {}, "--port");
     row("the kit's turned panel", Turned, "alpha.png", "out.xbm", "xbm", {}, {}, "--port");
+    row("bin to standard output", Colour, "indexed.png", "-", "bin", {"--format", "bin"});
+    row("c to standard output, named after the picture", Turned, "photo.jpg", "-", "c", {"--format", "c"}, {},
+        "--model", "photo");
 }
 
 void TestPeltactlExport::formats()
@@ -181,8 +184,10 @@ void TestPeltactlExport::formats()
     QCOMPARE(stream.size(), panel.bytesPerImage());
     const QImage screen = m_server->board()->screen();
 
-    const QString out = m_dir.filePath(output);
-    QFile::remove(out);
+    const bool toStandardOutput = output == QLatin1String("-");
+    const QString out = toStandardOutput ? output : m_dir.filePath(output);
+    if (!toStandardOutput)
+        QFile::remove(out);
     QStringList arguments = QStringList{QStringLiteral("export"), file, QStringLiteral("-o"), out} + fileOptions + encoding;
     if (how == QLatin1String("--model"))
         arguments << QStringLiteral("--model") << model << QStringLiteral("-p") << QStringLiteral("/dev/no-such-kit");
@@ -191,9 +196,10 @@ void TestPeltactlExport::formats()
     const PeltactlRun run = runPeltactl(arguments);
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err, QByteArray());
-    const QByteArray written = fileBytes(out);
+    if (!toStandardOutput)
+        QCOMPARE(run.out, QByteArray());
+    const QByteArray written = toStandardOutput ? run.out : fileBytes(out);
 
     if (format == QLatin1String("bin")) {
         QCOMPARE(written, stream);
@@ -333,6 +339,10 @@ void TestPeltactlExport::refused_data()
     row("no extension", {"export", "@dir/plain.png", "-o", "@out/x"}, "cannot tell the format from the name");
     row("unknown format", {"export", "@dir/plain.png", "-o", "@out/x.bin", "--format", "png"},
         "unknown format \"png\" (bin, c, pbm or xbm)");
+    row("standard output without a format", {"export", "@dir/plain.png", "-o", "-"},
+        "export to standard output needs --format");
+    row("several to standard output", {"export", "@dir/plain.png", "@dir/photo.jpg", "--format", "bin", "-o", "-"},
+        "several pictures go into a folder, not to standard output");
     row("folder without a format", {"export", "@dir/plain.png", "@dir/photo.jpg", "-o", "@out/f"},
         "export into a folder needs --format");
     row("name starting with a digit", {"export", "@dir/plain.png", "-o", "@out/x.h", "--name", "2fast"},
