@@ -313,9 +313,33 @@ Trace traceToSource(const QImage &image, const Plan &plan, const Axis &xAxis, co
     return trace;
 }
 
+// Reads again the last (width % 4) pixels of every painted line, which Qt's
+// fetch converts on their own (see argb32RoundTripAtLineEnd).
+template <typename Reader>
+void readLineEnds(Canvas &canvas, const Reader &reader, const uchar *bits, qsizetype bytesPerLine,
+                  const Trace &trace, bool transposed, QSize painted)
+{
+    const int width = painted.width();
+    for (int x = width - width % 4; x < width; ++x) {
+        for (int y = 0; y < painted.height(); ++y) {
+            const int outer = transposed ? x : y;
+            const int inner = transposed ? y : x;
+            const uchar *line = bits + qsizetype(trace.outerLine[size_t(outer)]) * bytesPerLine;
+            const quint32 rgb = reader.at(line, trace.innerOffset[size_t(inner)]);
+            if (canvas.planes() == 1) {
+                canvas.line(0, y)[x] = uchar(Canvas::greyLevel((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff));
+            } else {
+                canvas.line(0, y)[x] = uchar(rgb >> 16);
+                canvas.line(1, y)[x] = uchar(rgb >> 8);
+                canvas.line(2, y)[x] = uchar(rgb);
+            }
+        }
+    }
+}
+
 // Copies the traced pixels with the reader for the picture's format.
 void readPixels(const QImage &image, const Plan &plan, const std::array<quint32, 256> &colors,
-                const Trace &trace, Canvas &canvas)
+                const Trace &trace, QSize painted, Canvas &canvas)
 {
     const uchar *bits = image.constBits();
     const qsizetype bpl = image.bytesPerLine();
@@ -334,10 +358,13 @@ void readPixels(const QImage &image, const Plan &plan, const std::array<quint32,
     switch (plan.format) {
     case QImage::Format_RGB32: run(ReadRgb32()); break;
     case QImage::Format_ARGB32:
-        if (plan.scaled)
+        if (plan.scaled) {
             run(ReadArgb32Fetched{argb32RoundTrip()});
-        else
+            readLineEnds(canvas, ReadArgb32Fetched{argb32RoundTripAtLineEnd()}, bits, bpl, trace, plan.quarter,
+                         painted);
+        } else {
             run(ReadRgb32());
+        }
         break;
     case QImage::Format_ARGB32_Premultiplied: run(ReadArgb32Premultiplied()); break;
     case QImage::Format_RGB888: run(ReadRgb888()); break;
@@ -367,7 +394,7 @@ bool sample(const QImage &image, Turn turn, Canvas &canvas)
     const QSize painted = fillUnpainted(image, plan, colors, xAxis, yAxis, canvas);
     if (painted.width() <= 0 || painted.height() <= 0)
         return true;
-    readPixels(image, plan, colors, traceToSource(image, plan, xAxis, yAxis, painted), canvas);
+    readPixels(image, plan, colors, traceToSource(image, plan, xAxis, yAxis, painted), painted, canvas);
     return true;
 }
 

@@ -34,6 +34,35 @@ const uchar *argb32RoundTrip()
     return table.data();
 }
 
+// Where Qt's conversion takes four pixels at a time but not eight (SSE4.1,
+// as in builds without AVX2 such as MinGW's), it converts the last (width % 4)
+// pixels of a painted line one by one, rounding some values the other way.
+// Taken from Qt the same way, from lines of three pixels doubled to six, whose
+// last two are such pixels: one line for each alpha and value, in pictures of
+// 64 alphas (the painter's coordinates stay below 32768).
+const uchar *argb32RoundTripAtLineEnd()
+{
+    static const std::vector<uchar> table = [] {
+        constexpr int Alphas = 64;
+        std::vector<uchar> values(256 * 256);
+        for (int first = 0; first < 256; first += Alphas) {
+            QImage probe(3, Alphas * 256, QImage::Format_ARGB32);
+            for (int i = 0; i < Alphas * 256; ++i) {
+                auto *line = reinterpret_cast<QRgb *>(probe.scanLine(i));
+                const int c = i & 0xff;
+                line[0] = line[1] = line[2] = qRgba(c, c, c, first + (i >> 8));
+            }
+            const QImage doubled = probe.transformed(QTransform::fromScale(2, 1), Qt::FastTransformation);
+            for (int i = 0; i < Alphas * 256; ++i) {
+                const auto *line = reinterpret_cast<const QRgb *>(doubled.constScanLine(i));
+                values[size_t(first) * 256 + size_t(i)] = uchar(qGreen(line[5]));
+            }
+        }
+        return values;
+    }();
+    return table.data();
+}
+
 std::array<quint32, 256> indexColors(const QImage &image, bool fitAppends)
 {
     QVector<QRgb> table = image.colorTable();

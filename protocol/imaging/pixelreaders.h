@@ -105,9 +105,11 @@ struct ReadMonoLsb
     }
 };
 
-// The table that ReadArgb32Fetched reads: ARGB32 through the painter's
-// premultiplied 16-bit pipeline and back.
+// The tables that ReadArgb32Fetched reads: ARGB32 through the painter's
+// premultiplied 16-bit pipeline and back, for most pixels of a painted line
+// and for the last (width % 4), which some processors convert on their own.
 const uchar *argb32RoundTrip();
+const uchar *argb32RoundTripAtLineEnd();
 
 // The colours of a 1- or 8-bit picture's indexes as RGB888 conversion reads
 // them, after the fit (which may have appended a transparent black entry).
