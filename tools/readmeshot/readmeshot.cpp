@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPalette>
@@ -41,7 +42,13 @@ bool fail(const char *what)
 bool run(const QString &photo, const QString &output)
 {
     SimKit kit;
-    if (!kit.board()->setModelName(QLatin1String(Model)) || !kit.start())
+    if (!kit.board()->setModelName(QLatin1String(Model)))
+        return fail("unknown panel model");
+    // Held the way the photo reads upright.
+    const QSize photoSize = QImageReader(photo).size();
+    kit.setView(photoSize.width() > photoSize.height() ? PanelStream::View::Landscape
+                                                       : PanelStream::View::Portrait);
+    if (!kit.start())
         return fail("cannot start the simulated kit");
 
     // Without a window manager, windows stack in the order they are shown:
