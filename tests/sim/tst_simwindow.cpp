@@ -507,10 +507,12 @@ void TestSimWindow::turnView()
     QVERIFY(m_window->saveScreen(saved));
     QCOMPARE(readPng(saved), image);
 
-    // The other way: the same pixels a quarter turn clockwise, held as the
-    // panel lies.
+    // The other way: the same pixels a quarter turn clockwise when the kit
+    // is put down as the panel lies, anticlockwise when it is held up from it.
     turn->trigger();
-    const QImage turned = image.transformed(QTransform().rotate(90)).convertToFormat(QImage::Format_RGB888);
+    const bool wasOwnView = (picture.width() > picture.height()) == (panel.width > panel.height);
+    const QImage turned = image.transformed(QTransform().rotate(wasOwnView ? -90 : 90))
+                                  .convertToFormat(QImage::Format_RGB888);
     QCOMPARE(grabbedScreen(), expectedView(turned, panel.isRGB, zoom));
     QCOMPARE(m_window->panelView()->screenRect().size(), picture.transposed() * zoom);
     QTRY_COMPARE_WITH_TIMEOUT(readPng(screenshot), turned, TimeoutMs);
