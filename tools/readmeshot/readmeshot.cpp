@@ -44,7 +44,9 @@ bool run(const QString &photo, const QString &output)
     SimKit kit;
     if (!kit.board()->setModelName(QLatin1String(Model)))
         return fail("unknown panel model");
-    // Held the way the photo reads upright.
+    // As the kit's program starts it, fresh from the factory, and held the
+    // way the photo reads upright.
+    kit.setFactoryFresh(true);
     const QSize photoSize = QImageReader(photo).size();
     kit.setView(photoSize.width() > photoSize.height() ? PanelStream::View::Landscape
                                                        : PanelStream::View::Portrait);
