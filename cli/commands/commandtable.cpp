@@ -52,7 +52,7 @@ const CommandSpec Table[] = {
      "Restore the factory pictures and settings of the panel; the board then restarts. Asks "
      "first, unless --yes is given; without a terminal, --yes is needed.",
      &Commands::restore},
-    {"preview", "IMAGE -o OUT.png [--model NAME]", 1, 1,
+    {"preview", "IMAGE -o OUT.png [--model NAME] [--view VIEW]", 1, 1,
      "Write, as a PNG the size of the panel, exactly what the panel will show after \"show "
      "IMAGE\", as a person looking at the kit sees it. No kit needed: for the model NAME, else "
      "for the panel of the kit on the port given by --port or PELTA_PORT, else for "

@@ -71,12 +71,23 @@ int Commands::readPreview(QImage *image, QString *modelName)
 
 int Commands::preview()
 {
+    const QString viewText = m_commandLine.value(QStringLiteral("view"));
+    const bool turned = m_commandLine.isSet(QStringLiteral("view"));
+    if (turned && viewText != QLatin1String("portrait") && viewText != QLatin1String("landscape"))
+        return fail(BadInput, QStringLiteral("view \"%1\" is neither portrait nor landscape").arg(viewText));
     QImage image;
     QString modelName;
     const int result = readPreview(&image, &modelName);
     if (result != Done)
         return result;
-    return writePng(asSeen(image, modelCatalog.value(modelName), m_encoding));
+    const ModelInfo panel = modelCatalog.value(modelName);
+    QImage seen = asSeen(image, panel, m_encoding);
+    if (turned) {
+        const auto view = viewText == QLatin1String("portrait") ? PanelStream::View::Portrait
+                                                                 : PanelStream::View::Landscape;
+        seen = PanelStream::inView(seen, panel, view);
+    }
+    return writePng(seen);
 }
 
 int Commands::compare()

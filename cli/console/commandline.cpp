@@ -54,6 +54,10 @@ const OptionSpec OptionSpecs[] = {
     {"name", 0, "NAME", "export",
      "the C identifier of the array (c) or picture (xbm); default: the output file's base name, "
      "made one."},
+    {"view", 0, "VIEW", "preview",
+     "portrait or landscape: the kit held upright or on its side, the panel's pixels turned a "
+     "quarter anticlockwise when that is not the panel's own orientation, so that a picture the "
+     "encoder turned reads upright. Default: the panel's own pixels."},
     {"fps", 0, "N", "stream",
      "take at most N pictures a second (0.1 to 120): a faster source is read no faster, so "
      "that a clip plays at its own pace."},

@@ -56,6 +56,8 @@ private slots:
     void preview_data();
     void preview();
     void previewOfTurnedPanelIsUpright();
+    void previewInView_data();
+    void previewInView();
     void previewAsSimulatorShowsIt();
 
 private:
@@ -767,6 +769,59 @@ void TestPeltactl::previewOfTurnedPanelIsUpright()
     QCOMPARE(preview.pixel(29, 19), qRgb(0, 0, 0));
     QCOMPARE(preview.pixel(30, 20), qRgb(255, 255, 255));
     QCOMPARE(preview.pixel(143, 167), qRgb(255, 255, 255));
+}
+
+void TestPeltactl::previewInView_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QSize>("written");
+
+    QTest::newRow("landscape panel held upright")
+        << "LS027B7DH01" << QSize(240, 400) << "portrait" << QSize(240, 400);
+    QTest::newRow("landscape panel in its own view")
+        << "LS027B7DH01" << QSize(400, 240) << "landscape" << QSize(400, 240);
+    QTest::newRow("panel turned by 180, on its side")
+        << "LS013B7DH05" << QSize(168, 144) << "landscape" << QSize(168, 144);
+    QTest::newRow("no view: the panel's own pixels")
+        << "LS027B7DH01" << QSize(240, 400) << "" << QSize(400, 240);
+    QTest::newRow("unknown view: nothing written") << "LS027B7DH01" << QSize(240, 400) << "upside-down" << QSize();
+}
+
+// With a view, a picture in that view's orientation comes out upright.
+void TestPeltactl::previewInView()
+{
+    QFETCH(QString, model);
+    QFETCH(QSize, size);
+    QFETCH(QString, view);
+    QFETCH(QSize, written);
+
+    // A dark corner at the top left, in black and white only.
+    QImage upright(size, QImage::Format_RGB888);
+    upright.fill(Qt::white);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x)
+            upright.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    const QString file = m_dir.filePath(QStringLiteral("corner.png"));
+    QVERIFY(upright.save(file));
+    const QString out = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
+    QStringList arguments{QStringLiteral("preview"), file, QStringLiteral("--model"), model, QStringLiteral("-o"), out};
+    if (!view.isEmpty())
+        arguments << QStringLiteral("--view") << view;
+    const PeltactlRun run = runPeltactl(arguments);
+    if (!written.isValid()) {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("view \"upside-down\" is neither portrait nor landscape"), run.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    const QImage preview = QImage(out).convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(preview.size(), written);
+    if (!view.isEmpty())
+        QCOMPARE(preview, upright);
 }
 
 void TestPeltactl::previewAsSimulatorShowsIt()

@@ -592,8 +592,8 @@ void TestMainWindow::disconnectRightAfterDropsDeliversEverything()
     const QString screenFile = dir.filePath(QStringLiteral("screen.png"));
     QProcess sim;
     sim.start(QStringLiteral(SIM_PATH),
-              {QStringLiteral("--model"), QStringLiteral("LPM027M128B"),
-               QStringLiteral("--screenshot"), screenFile});
+              {QStringLiteral("--model"), QStringLiteral("LPM027M128B"), QStringLiteral("--view"),
+               QStringLiteral("landscape"), QStringLiteral("--screenshot"), screenFile});
     QVERIFY(sim.waitForStarted());
     QVERIFY(sim.waitForReadyRead(TimeoutMs));
     const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
