@@ -377,7 +377,8 @@ void addClosing(QString *text)
             "Examples:\n"
             "  peltactl info\n"
             "  peltactl --port /dev/ttyACM0 show logo.png --slot 1\n"
-            "  peltactl slideshow pictures/*.png --delay 2.5\n"
+            "  peltactl slideshow pictures/*.png --delay 2.5 --start\n"
+            "  peltactl help slideshow\n"
             "  peltactl --json info\n"
             "  peltactl led 12.5 --default\n"
             "  peltactl preview photo.jpg --model LS013B7DH05 -o preview.png\n"
@@ -428,14 +429,15 @@ QString CommandLine::helpText()
 
     text += QStringLiteral(
             "\n"
-            "Options may come before or after the command; \"--\" ends the options.\n"
-            "Commands that talk to the kit wait until their last byte has left the port\n"
-            "before they end. show, slideshow and restore show a progress bar on standard\n"
-            "error when it is a terminal, unless --quiet is given. stream and show --watch\n"
-            "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left. Interrupted\n"
-            "so, show, slideshow and restore finish the picture under way, send nothing more\n"
-            "and tell what was done; a second Ctrl+C ends them at once, in the middle of that\n"
-            "picture if need be, and tells how to bring the kit back.\n"
+            "Options may come before or after the command; \"--\" ends the options. Commands\n"
+            "that talk to the kit wait until their last byte has left the port before they\n"
+            "end. show, slideshow and restore show a progress bar on standard error when it\n"
+            "is a terminal, unless --quiet is given; there show --watch tells what it\n"
+            "watches, and the time, file and bytes of each upload. stream and show --watch\n"
+            "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left.\n"
+            "Interrupted so, show, slideshow and restore finish the picture under way, send\n"
+            "nothing more and tell what was done; a second Ctrl+C ends them at once, in the\n"
+            "middle of that picture if need be, and tells how to bring the kit back.\n"
             "\n"
             "Environment:\n");
     addEntry(&text, QStringLiteral("PELTA_PORT"), QStringLiteral("The kit's port when --port is not given."));

@@ -961,10 +961,8 @@ void TestPeltactl::previewFormats()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
 
-    QImageReader reader(out);
-    reader.setDecideFormatFromContent(true);
-    const QImage written = reader.read();
-    QCOMPARE(reader.format(), format);
+    QCOMPARE(QImageReader::imageFormat(out), format);
+    const QImage written(out);
     const QImage expected(reference, "PNG");
     QCOMPARE(written.size(), expected.size());
     // Lossless formats hold the very pixels.
