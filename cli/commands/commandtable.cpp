@@ -60,15 +60,16 @@ const CommandSpec Table[] = {
      "it restarts.",
      &Commands::reset},
     {"preview", "IMAGE -o OUT.png [--model NAME]", 1, 1,
-     "Write, as a PNG the size of the panel, exactly what the panel will show after \"show "
-     "IMAGE\", as a person looking at the kit sees it. No kit needed: for the model NAME, else "
-     "for the panel of the kit on the port given by --port or PELTA_PORT, else for "
-     "LS027B7DH01.",
+     "Write, as a picture the size of the panel, exactly what the panel will show after \"show "
+     "IMAGE\", as a person looking at the kit sees it: a PNG, or the format that OUT's extension "
+     "names (jpg, bmp, ...; an extension of no format Qt writes is refused). No kit needed: for "
+     "the model NAME, else for the panel of the kit on the port given by --port or PELTA_PORT, "
+     "else for LS027B7DH01.",
      &Commands::preview},
     {"compare", "IMAGE -o SHEET.png [--model NAME]", 1, 1,
-     "Write one PNG with the picture as the panel will show it with each dithering method side "
-     "by side, each labelled, at twice the size with crisp pixels. No kit needed; the panel is "
-     "chosen as for preview.",
+     "Write one picture with the picture as the panel will show it with each dithering method "
+     "side by side, each labelled, at twice the size with crisp pixels. No kit needed; the panel "
+     "and the format are chosen as for preview.",
      &Commands::compare},
     {"stream", "[FILE|-] [--fps N]", 0, 1,
      "Show pictures as they come: PNG or JPEG pictures written one after another to standard "
