@@ -583,8 +583,6 @@ void TestPeltactlStream::watchTellsOnTerminal()
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ArrivalTimeoutMs));
     QCOMPARE(process.exitCode(), 0);
-    // Through a terminal the lines may still be on their way.
-    const int uploads = kit.pictures().size();
     auto lines = [&console] {
         return QString::fromLocal8Bit(console.received()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'),
                                                                                          Qt::SkipEmptyParts);
@@ -594,11 +592,13 @@ void TestPeltactlStream::watchTellsOnTerminal()
         QCOMPARE(console.received(), QByteArray());
         return;
     }
-    QVERIFY2(QTest::qWaitFor([&] { return lines().size() == 1 + uploads; }, ArrivalTimeoutMs),
-             console.received().constData());
-    QTest::qWait(100);
+    // Everything has been written; through the terminal and to the kit it
+    // may still be on its way. A line for every upload the kit got.
+    auto toldEveryUpload = [&] { return lines().size() == 1 + kit.pictures().size(); };
+    QVERIFY2(QTest::qWaitFor(toldEveryUpload, ArrivalTimeoutMs), console.received().constData());
+    QTest::qWait(200);
+    QVERIFY2(toldEveryUpload(), console.received().constData());
     const QStringList told = lines();
-    QCOMPARE(told.size(), 1 + uploads);
     // What is watched and how to stop, then each upload: its time, the file, and its bytes.
     QVERIFY2(told.first().startsWith(QStringLiteral("Watching %1: ").arg(file)), qPrintable(told.first()));
     QVERIFY2(told.first().contains(QLatin1String("Ctrl+C")), qPrintable(told.first()));
