@@ -9,6 +9,7 @@
 #include "panelstream.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QtGlobal>
 
@@ -32,11 +33,31 @@ QImage Commands::asSeen(const QImage &image, const ModelInfo &panel, const Encod
     return PanelStream::asSeen(PanelStream::decode(ImageEncoder::encode(image, panel, options), panel), panel);
 }
 
-int Commands::writePng(const QImage &image)
+bool Commands::readOutputFormat()
+{
+    const QString target = m_commandLine.value(QStringLiteral("output"));
+    const QByteArray suffix = QFileInfo(target).suffix().toLower().toLatin1();
+    m_outputFormat = "png";
+    if (target == QLatin1String("-") || suffix.isEmpty())
+        return true;
+    const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    if (formats.contains(suffix)) {
+        m_outputFormat = suffix;
+        return true;
+    }
+    QStringList names;
+    for (const QByteArray &format : formats)
+        names << QString::fromLatin1(format);
+    Output::error(QStringLiteral("cannot write %1: \"%2\" is not a picture format that can be written (%3)")
+                          .arg(target, QString::fromLatin1(suffix), names.join(QStringLiteral(", "))));
+    return false;
+}
+
+int Commands::writePicture(const QImage &image)
 {
     const QString target = m_commandLine.value(QStringLiteral("output"));
     QImageWriter writer;
-    writer.setFormat("png");
+    writer.setFormat(m_outputFormat);
     QFile standardOutput;
     if (target == QLatin1String("-")) {
         standardOutput.open(stdout, QIODevice::WriteOnly);
@@ -60,6 +81,8 @@ int Commands::readModelAndEncoding(QString *modelName)
 
 int Commands::readPreview(QImage *image, QString *modelName)
 {
+    if (!readOutputFormat())
+        return BadInput;
     const int result = readModelAndEncoding(modelName);
     if (result != Done)
         return result;
@@ -87,7 +110,7 @@ int Commands::preview()
                                                                  : PanelStream::View::Landscape;
         seen = PanelStream::inView(seen, panel, view);
     }
-    return writePng(seen);
+    return writePicture(seen);
 }
 
 int Commands::compare()
@@ -110,5 +133,5 @@ int Commands::compare()
                                   .arg(panel.width)
                                   .arg(panel.height)
                                   .arg(panel.isRGB ? QStringLiteral("colour") : QStringLiteral("monochrome"));
-    return writePng(ComparisonSheet::compose(title, tiles));
+    return writePicture(ComparisonSheet::compose(title, tiles));
 }

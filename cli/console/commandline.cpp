@@ -34,19 +34,25 @@ const OptionSpec OptionSpecs[] = {
     {"json", 0, nullptr, nullptr, "Print machine-readable output (JSON) on standard output."},
     {"quiet", 'q', nullptr, nullptr, "Show no progress bar."},
     {"timeout", 0, "SECONDS", nullptr, "How long to wait for each answer of the kit (default 2)."},
-    {"help", 'h', nullptr, nullptr, "Show this help and end."},
+    {"help", 'h', nullptr, nullptr,
+     "Show this help and end; after a command, only that command's usage, arguments and options."},
     {"version", 'v', nullptr, nullptr, "Show the program's version and end."},
     {"slot", 0, "N", "show", "also store the picture in memory slot N (counted from 1)."},
     {"watch", 0, nullptr, "show",
      "after the upload, upload the picture again whenever the file changes (written anew or "
      "replaced), until interrupted (Ctrl+C or SIGTERM); the upload under way is finished first."},
     {"delay", 0, "SECONDS", "slides slideshow",
-     "the default slide delay, 0.02 to 5.10 seconds, in steps of 0.02."},
+     "the default slide delay, 0.02 to 5.10 seconds, in steps of 0.02 (a delay between two "
+     "steps is stored as the nearest step, and that is said)."},
+    {"start", 0, nullptr, "slideshow",
+     "restart the board once the slots and settings are stored, so that the slideshow plays at "
+     "once; the board ends the connection as it restarts."},
     {"default", 0, nullptr, "led", "also make the current the board's default."},
     {"yes", 0, nullptr, "restore", "restore without asking."},
     {"output", 'o', "FILE", "preview compare export",
-     "the file to write, - for standard output: a PNG for preview and compare; for export, the "
-     "file, or the folder of several pictures."},
+     "the file to write, - for standard output. preview and compare: a picture in the format its "
+     "extension names (png, jpg, bmp, ... as Qt writes them; PNG without an extension or for -); "
+     "export: the file, or the folder of several pictures."},
     {"model", 0, "NAME", "preview compare export",
      "the panel model to preview or export for (see \"peltactl models\")."},
     {"format", 0, "F", "export",
@@ -234,6 +240,12 @@ bool CommandLine::parse(const QStringList &arguments)
 
     m_help = m_values.contains(QStringLiteral("help"));
     m_version = m_values.contains(QStringLiteral("version"));
+    if (m_help && !positional.isEmpty()) {
+        // "COMMAND --help": that command's help.
+        m_command = positional.first();
+        if (!CommandTable::find(m_command))
+            return fail(QStringLiteral("unknown command \"%1\"; see peltactl --help").arg(m_command));
+    }
     if (m_help || m_version)
         return true;
 
@@ -294,23 +306,66 @@ namespace {
 // Global options, the options of single commands, or the picture options.
 enum class Section { Global, Command, Picture };
 
+Section sectionOf(const OptionSpec &spec)
+{
+    return spec.picture ? Section::Picture : (spec.command ? Section::Command : Section::Global);
+}
+
+// "-p, --port PORT", "    --slot N".
+QString optionNames(const OptionSpec &spec)
+{
+    QString name = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
+                                   : QStringLiteral("    ");
+    name += QStringLiteral("--") + QLatin1String(spec.name);
+    if (spec.valueName)
+        name += QLatin1Char(' ') + QLatin1String(spec.valueName);
+    return name;
+}
+
+bool appliesTo(const OptionSpec &spec, const QString &command)
+{
+    return spec.command
+           && QString::fromLatin1(spec.command).split(QLatin1Char(' ')).contains(command);
+}
+
 void addOptions(QString *text, Section section)
 {
     for (const OptionSpec &spec : OptionSpecs) {
-        const Section of = spec.picture ? Section::Picture : (spec.command ? Section::Command : Section::Global);
-        if (of != section)
+        if (sectionOf(spec) != section)
             continue;
-        QString name = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
-                                      : QStringLiteral("    ");
-        name += QStringLiteral("--") + QLatin1String(spec.name);
-        if (spec.valueName)
-            name += QLatin1Char(' ') + QLatin1String(spec.valueName);
         QString description = QLatin1String(spec.description);
         if (section == Section::Command)
             description = QString::fromLatin1(spec.command).replace(QLatin1Char(' '), QLatin1String(", "))
                           + QStringLiteral(": ") + description;
-        addEntry(text, name, description);
+        addEntry(text, optionNames(spec), description);
     }
+}
+
+// The options of one command in a section, under the title; nothing when it has none.
+void addOptionsOf(QString *text, const QString &command, Section section, const QString &title)
+{
+    QString entries;
+    for (const OptionSpec &spec : OptionSpecs) {
+        if (sectionOf(spec) == section && appliesTo(spec, command))
+            addEntry(&entries, optionNames(spec), QLatin1String(spec.description));
+    }
+    if (!entries.isEmpty())
+        *text += QLatin1Char('\n') + title + QStringLiteral(":\n") + entries;
+}
+
+// A paragraph wrapped at the help's width.
+void addParagraph(QString *text, const QString &paragraph)
+{
+    constexpr int Width = 79;
+    QString line;
+    for (const QString &word : paragraph.split(QLatin1Char(' '))) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > Width) {
+            *text += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    *text += line + QLatin1Char('\n');
 }
 
 // The exit codes and examples that end the help.
@@ -334,7 +389,8 @@ void addClosing(QString *text)
             "Examples:\n"
             "  peltactl info\n"
             "  peltactl --port /dev/ttyACM0 show logo.png --slot 1\n"
-            "  peltactl slideshow pictures/*.png --delay 2.5\n"
+            "  peltactl slideshow pictures/*.png --delay 2.5 --start\n"
+            "  peltactl help slideshow\n"
             "  peltactl --json info\n"
             "  peltactl led 12.5 --default\n"
             "  peltactl preview photo.jpg --model LS013B7DH05 -o preview.png\n"
@@ -387,17 +443,31 @@ QString CommandLine::helpText()
 
     text += QStringLiteral(
             "\n"
-            "Options may come before or after the command; \"--\" ends the options.\n"
-            "Commands that talk to the kit wait until their last byte has left the port\n"
-            "before they end. show, slideshow and restore show a progress bar on standard\n"
-            "error when it is a terminal, unless --quiet is given. stream and show --watch\n"
-            "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left. Interrupted\n"
-            "so, show, slideshow and restore finish the picture under way, send nothing more\n"
-            "and tell what was done; a second Ctrl+C ends them at once, in the middle of that\n"
-            "picture if need be, and tells how to bring the kit back.\n"
+            "Options may come before or after the command; \"--\" ends the options. Commands\n"
+            "that talk to the kit wait until their last byte has left the port before they\n"
+            "end. show, slideshow and restore show a progress bar on standard error when it\n"
+            "is a terminal, unless --quiet is given; there show --watch tells what it\n"
+            "watches, and the time, file and bytes of each upload. stream and show --watch\n"
+            "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left.\n"
+            "Interrupted so, show, slideshow and restore finish the picture under way, send\n"
+            "nothing more and tell what was done; a second Ctrl+C ends them at once, in the\n"
+            "middle of that picture if need be, and tells how to bring the kit back.\n"
             "\n"
             "Environment:\n");
     addEntry(&text, QStringLiteral("PELTA_PORT"), QStringLiteral("The kit's port when --port is not given."));
     addClosing(&text);
+    return text;
+}
+
+QString CommandLine::commandHelpText(const QString &command)
+{
+    const CommandSpec *spec = CommandTable::find(command);
+    if (!spec)
+        return QString();
+    QString text = QStringLiteral("Usage: ") + usageOf(*spec) + QStringLiteral("\n\n");
+    addParagraph(&text, QLatin1String(spec->description));
+    addOptionsOf(&text, command, Section::Command, QStringLiteral("Options"));
+    addOptionsOf(&text, command, Section::Picture, QStringLiteral("Picture options"));
+    text += QStringLiteral("\nOptions for every command, such as --port and --json: see peltactl --help.\n");
     return text;
 }
