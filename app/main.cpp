@@ -1,4 +1,5 @@
 #include "connectdialog.h"
+#include "displayprobe.h"
 #include "mainwindow.h"
 #include "peltaversion.h"
 #include "portaccess.h"
@@ -10,35 +11,85 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+struct Options
+{
+    QCommandLineOption batchMode{QStringLiteral("batch-mode"),
+                                 QCoreApplication::translate("main", "Run in batch mode")};
+    QCommandLineOption port{QStringLiteral("port"),
+                            QCoreApplication::translate("main", "Connect to the given serial port at start"),
+                            QStringLiteral("port")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral("Pelta RovIre Controller"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(batchMode);
+        parser.addOption(port);
+    }
+};
+
+// Without a display, the runs that only print and end (help, version, a
+// mistake in the options) get a platform that needs none; batch mode, which
+// makes the window all the same, says what it needs. False when the program
+// must end at once.
+bool prepareWithoutDisplay(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (DisplayProbe::hasDisplay(arguments))
+        return true;
+
+    const Options options;
+    QCommandLineParser parser;
+    options.addTo(parser);
+    const bool parsed = parser.parse(arguments);
+    const QStringList given = parser.optionNames();
+    const QStringList printing{QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help"),
+                               QStringLiteral("help-all"), QStringLiteral("v"), QStringLiteral("version")};
+    const bool onlyPrints = !parsed || std::any_of(given.cbegin(), given.cend(), [&printing](const QString &name) {
+        return printing.contains(name);
+    });
+    if (onlyPrints) {
+        DisplayProbe::useOffscreen();
+        return true;
+    }
+    if (parser.isSet(options.batchMode)) {
+        std::fputs("--batch-mode needs a display, and none was found: set DISPLAY or WAYLAND_DISPLAY,\n"
+                   "or run it with QT_QPA_PLATFORM=offscreen.\n",
+                   stderr);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (!prepareWithoutDisplay(argc, argv))
+        return EXIT_FAILURE;
+
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
     QApplication::setApplicationName(QStringLiteral("Pelta RovIre Controller"));
     // Lets the desktop match the window with its menu entry and icon.
     QApplication::setDesktopFileName(QStringLiteral(PELTA_APP_ID));
 
+    const Options options;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Pelta RovIre Controller"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-
-    QCommandLineOption batchModeOption(QStringLiteral("batch-mode"),
-                                       QCoreApplication::translate("main", "Run in batch mode"));
-    parser.addOption(batchModeOption);
-
-    QCommandLineOption portOption(
-            QStringLiteral("port"),
-            QCoreApplication::translate("main", "Connect to the given serial port at start"),
-            QStringLiteral("port"));
-    parser.addOption(portOption);
-
+    options.addTo(parser);
     parser.process(app);
 
     MainWindow window;
-    const bool batchMode = parser.isSet(batchModeOption);
+    const bool batchMode = parser.isSet(options.batchMode);
     if (batchMode)
         qDebug() << "Running in batch mode...";
     else
@@ -46,11 +97,11 @@ int main(int argc, char *argv[])
 
     // Offered by the connect dialog as well, to come back to a kit that
     // restarted under the same path.
-    ConnectDialog::setGivenPort(parser.value(portOption));
+    ConnectDialog::setGivenPort(parser.value(options.port));
 
-    if (parser.isSet(portOption)) {
+    if (parser.isSet(options.port)) {
         // A relative path is taken against the current folder.
-        const QString port = PortAccess::resolvePortName(parser.value(portOption));
+        const QString port = PortAccess::resolvePortName(parser.value(options.port));
         if (batchMode) {
             if (!window.connectToPort(port, false)) {
                 qCritical() << "Failed to open port" << port;

@@ -27,7 +27,9 @@ int main(int argc, char *argv[])
     }
     const Output output(false);
     if (commandLine.isHelpRequested()) {
-        output.text(CommandLine::helpText());
+        output.text(commandLine.command().isEmpty()
+                            ? CommandLine::helpText()
+                            : CommandLine::commandHelpText(commandLine.command()));
         return Commands::Done;
     }
     if (commandLine.isVersionRequested()) {

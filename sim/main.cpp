@@ -1,8 +1,10 @@
 // pelta-devkit-sim: a simulated dev kit on a pseudo-terminal.
 //
 // The first line on standard output is the path of the port to open; after
-// the board was reset ("\eb") or given another panel it comes back on a new
-// port, whose path follows as a new line. Diagnostics go to standard error.
+// the board was reset ("\eb"), restarted, plugged in again or given another
+// panel it comes back on a new port, whose path follows as a new line.
+// Diagnostics go to standard error. The kit starts as it leaves the factory,
+// unless --blank.
 // With --window the kit also shows itself in a window; without it the program
 // is a console program and makes no GUI application object at all.
 
@@ -50,6 +52,15 @@ struct Options
     QCommandLineOption zoom{QStringLiteral("zoom"),
         QStringLiteral("With --window: show each panel pixel as <n> x <n> pixels (1 to 8, default 2)."),
         QStringLiteral("n")};
+    QCommandLineOption view{QStringLiteral("view"),
+        QStringLiteral("Hold the kit upright (portrait) or on its side (landscape): the window, the\n"
+                       "screenshot and saved screens turn with it. Default: portrait for a landscape\n"
+                       "panel whose factory pictures are portrait, else the panel's own orientation."),
+        QStringLiteral("portrait|landscape")};
+    QCommandLineOption blank{QStringLiteral("blank"),
+        QStringLiteral("Start with empty memory slots, one slide and the board's plain defaults,\n"
+                       "instead of as a kit fresh from the factory (its factory pictures in the\n"
+                       "slots, playing as the start-up slideshow).")};
 
     void addTo(QCommandLineParser &parser) const
     {
@@ -59,7 +70,7 @@ struct Options
             "comes back on a new port and prints the new path as a new line."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({model, firmware, link, screenshot, window, zoom});
+        parser.addOptions({model, firmware, link, screenshot, window, zoom, view, blank});
     }
 };
 
@@ -96,8 +107,22 @@ bool readZoom(const QString &value, bool windowMode, int *zoom)
     return true;
 }
 
-// The panel, the firmware text and the link from the command line; false
-// once a problem is told.
+// --view, checked: true with *view set, or false once the problem is told.
+bool readView(const QString &value, PanelStream::View *view)
+{
+    if (value == QLatin1String("portrait"))
+        *view = PanelStream::View::Portrait;
+    else if (value == QLatin1String("landscape"))
+        *view = PanelStream::View::Landscape;
+    else {
+        printLine(stderr, QStringLiteral("Invalid view \"%1\": give portrait or landscape").arg(value));
+        return false;
+    }
+    return true;
+}
+
+// The panel, the firmware text, the view, the slots and the link from the
+// command line; false once a problem is told.
 bool setUp(SimKit *kit, const QCommandLineParser &parser, const Options &options)
 {
     SimBoard *board = kit->board();
@@ -111,6 +136,13 @@ bool setUp(SimKit *kit, const QCommandLineParser &parser, const Options &options
     }
     if (parser.isSet(options.firmware))
         board->setFirmwareVersion(parser.value(options.firmware));
+    if (parser.isSet(options.view)) {
+        PanelStream::View view;
+        if (!readView(parser.value(options.view), &view))
+            return false;
+        kit->setView(view);
+    }
+    kit->setFactoryFresh(!parser.isSet(options.blank));
 
     const QString link = parser.value(options.link);
     if (!link.isEmpty()) {
@@ -158,12 +190,20 @@ int main(int argc, char *argv[])
     QObject::connect(&kit, &SimKit::warning, [](const QString &message) { printLine(stderr, message); });
     kit.setScreenshotFile(parser.value(options.screenshot));
 
-    // Ctrl+C and SIGTERM end the kit cleanly: the link is removed.
-    StopSignals stopSignals;
+    // Ctrl+C, SIGTERM and a hang-up end the kit cleanly: the link is removed.
+    // Every one is caught, as a run command's Ctrl+C reaches the kit and its
+    // SIGTERM follows at once; the kit ends at the first.
+    StopSignals stopSignals(StopSignals::Caught::Every);
+    stopSignals.catchHangUp();
     QObject::connect(&stopSignals, &StopSignals::stopRequested, app.get(), &QCoreApplication::quit);
+    QObject::connect(&stopSignals, &StopSignals::stopRequestedAgain, app.get(), &QCoreApplication::quit);
 
     QObject::connect(&kit, &SimKit::serving, [](const QString &port) { printLine(stdout, port); });
     QObject::connect(&kit, &SimKit::restarting, [](const QString &reason) { printLine(stderr, reason); });
+    QObject::connect(&kit, &SimKit::plugChanged, [](bool plugged) {
+        if (!plugged)
+            printLine(stderr, QStringLiteral("Unplugged: no port"));
+    });
     QObject::connect(&kit, &SimKit::failed, [](const QString &message) {
         printLine(stderr, message);
         QCoreApplication::exit(1);

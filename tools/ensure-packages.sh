@@ -30,7 +30,7 @@ start_xvfb() {
     local log=$1
     local -n started_pids=$2
     local xvfb_out display_number
-    exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 1760x800x24 -nolisten tcp 2>"$log")
+    exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 1760x1024x24 -nolisten tcp 2>"$log")
     started_pids+=($!)
     if ! read -r -t 30 display_number <&"$xvfb_out"; then
         echo "Xvfb did not start; see $log" >&2

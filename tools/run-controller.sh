@@ -1,13 +1,40 @@
 #!/usr/bin/env bash
-# Builds and starts the controller.
-#   run-controller.sh            start the simulated kit in its window beside the
-#                                controller, which connects to it
-#   run-controller.sh PORT       connect to the kit on PORT (for example /dev/ttyACM0)
-#   run-controller.sh --no-sim   start the controller alone and pick a kit with "Connect"
-# Without a display the windows run under Xvfb: once the controller has the
-# port open, a screenshot of the screen is written to the build folder and its
-# path printed; then everything runs until interrupted (Ctrl+C).
+# Builds and starts the controller; see usage below.
 set -euo pipefail
+
+usage() {
+    cat <<'USAGE'
+Usage: tools/run-controller.sh [--no-sim | PORT]
+Builds and starts the controller.
+  run-controller.sh            start the simulated kit in its window beside the
+                               controller, which connects to it
+  run-controller.sh PORT       connect to the kit on PORT (for example /dev/ttyACM0)
+  run-controller.sh --no-sim   start the controller alone and pick a kit with "Connect"
+  run-controller.sh --help     show this help
+Without a display the windows run under Xvfb: once the controller has the
+port open, a screenshot of the screen is written to the build folder and its
+path printed; then everything runs until interrupted (Ctrl+C).
+The build folder is build/ (PELTA_BUILD_DIR sets another).
+USAGE
+}
+
+case "${1:-}" in
+-h | --help)
+    usage
+    exit 0
+    ;;
+--no-sim | "") ;;
+-*)
+    echo "Unknown option: $1" >&2
+    usage >&2
+    exit 2
+    ;;
+esac
+if [ $# -gt 1 ]; then
+    echo "Too many arguments" >&2
+    usage >&2
+    exit 2
+fi
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${PELTA_BUILD_DIR:-$ROOT/build}"
@@ -55,6 +82,11 @@ case "${1:-}" in
     ;;
 "")
     link="$BUILD/pelta-sim-port"
+    # A link left by a kit that did not end cleanly points at a terminal that
+    # another program may have by now.
+    if [ -L "$link" ]; then
+        rm -f "$link"
+    fi
     exec {sim_out}< <(exec "$BUILD/sim/pelta-devkit-sim" --window --link "$link" -qwindowgeometry +800+0)
     pids+=($!)
     if ! read -r -t 30 port <&"$sim_out"; then

@@ -8,6 +8,7 @@
 #include "factoryimages.h"
 #include "tavikcommands.h"
 #include "tavikprotocol.h"
+#include "terminal.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -61,6 +62,10 @@ int Commands::list()
         m_output.json(QJsonDocument(array));
         return Done;
     }
+    // Nothing on standard output, so that a script sees no kit as no lines;
+    // a person is told.
+    if (kits.isEmpty() && Terminal::isStderrTerminal())
+        Output::errorLine(QStringLiteral("No kits found"));
     QList<Output::Fields> records;
     for (const QSerialPortInfo &kit : kits) {
         records.append({{QStringLiteral("Port"), kit.portName()},

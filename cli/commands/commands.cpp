@@ -15,6 +15,8 @@
 #include <QSerialPortInfo>
 #include <QtGlobal>
 
+#include <cmath>
+
 Commands::Commands(const CommandLine &commandLine)
     : m_commandLine(commandLine)
     , m_output(commandLine.json())
@@ -29,6 +31,19 @@ int Commands::run()
     if (!command)
         return fail(BadInput, QStringLiteral("unknown command \"%1\"").arg(m_commandLine.command()));
     return (this->*command->handler)();
+}
+
+int Commands::help()
+{
+    const QString command = m_commandLine.arguments().value(0);
+    if (command.isEmpty()) {
+        m_output.text(CommandLine::helpText());
+        return Done;
+    }
+    if (!CommandTable::find(command))
+        return fail(BadInput, QStringLiteral("unknown command \"%1\"; see peltactl --help").arg(command));
+    m_output.text(CommandLine::commandHelpText(command));
+    return Done;
 }
 
 int Commands::fail(int code, const QString &message)
@@ -247,6 +262,21 @@ bool Commands::readDelay(QByteArrayList *writes)
         return false;
     }
     *writes << TavikCommands::setDefaultDelay(ticks);
+    // The board counts in ticks: a delay between two is stored as the nearest.
+    const QString text = m_commandLine.value(QStringLiteral("delay"));
+    const double stored = ticks * TavikCommands::SecondsPerTick;
+    if (std::fabs(stored - text.trimmed().toDouble()) > 1e-9)
+        m_delayNote = QStringLiteral("delay %1 s is stored as %2 s: the board keeps it in steps of %3 s")
+                              .arg(text)
+                              .arg(stored, 0, 'f', 2)
+                              .arg(TavikCommands::SecondsPerTick, 0, 'f', 2);
     return true;
+}
+
+int Commands::settingsStored(int result) const
+{
+    if (result == Done && !m_delayNote.isEmpty())
+        Output::error(m_delayNote);
+    return result;
 }
 

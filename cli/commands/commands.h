@@ -5,6 +5,7 @@
 #include "kitconnection.h"
 #include "modelinfo.h"
 #include "output.h"
+#include "panelexport.h"
 #include "picturesource.h"
 
 #include <QByteArrayList>
@@ -52,9 +53,12 @@ public:
     int slideshow();
     int led();
     int restore();
+    int reset();
     int preview();
     int compare();
+    int exportPictures();
     int stream();
+    int help();
 
 private:
     // Reads the picture options; false, reported, when one is bad.
@@ -62,15 +66,29 @@ private:
     // Reads --delay: the write that makes it the default, none without it.
     // False, reported, when it is bad.
     bool readDelay(QByteArrayList *writes);
+    // The result of a command that stored the delay: a delay stored other
+    // than given is said once the command is done.
+    int settingsStored(int result) const;
     // The panel to preview for: the one named in *modelName, else the kit's
     // when a port is given, else the default. Done or the exit code, reported.
     int previewModel(QString *modelName);
-    // What preview and compare start from: the picture options, the picture
-    // and the panel's model.
+    // The picture options, and the model named by --model if any; Done or
+    // the exit code, reported.
+    int readModelAndEncoding(QString *modelName);
+    // What preview and compare start from: the format to write, the picture
+    // options, the picture and the panel's model.
     int readPreview(QImage *image, QString *modelName);
+    // export's format and the file of each picture, and the folder they go
+    // into (empty for one file); Done or the exit code, reported.
+    int exportTargets(PanelExport::Format *format, QStringList *files, QString *folder);
+    // Writes the whole file or nothing; false, reported, on failure.
+    static bool writeWhole(const QString &fileName, const QByteArray &contents);
     // The picture as the panel shows it, as a person looking at the kit sees it.
     static QImage asSeen(const QImage &image, const ModelInfo &panel, const EncodeOptions &options);
-    int writePng(const QImage &image);
+    // Reads the format that --output names, before any other work; false,
+    // reported, when Qt cannot write it.
+    bool readOutputFormat();
+    int writePicture(const QImage &image);
     // stream's last words: the frames read, shown, dropped and broken, and the rate.
     void reportStream(const FrameUploader &uploader, int read, int broken) const;
     // show --watch: uploads the picture again at every change of the file,
@@ -102,6 +120,10 @@ private:
     // reported: an interruption's among them.
     int endUpload(Transfer *transfer);
     int interrupted(int steps);
+    // What an interrupted slideshow of so many pictures left done, and its
+    // last words once it is done.
+    static DoneText slideshowDone(int count, bool delayGiven, bool start);
+    int slideshowStored(int result, bool start) const;
     int stoppedAtOnce(const Transfer &transfer);
     // Short writes that need no progress bar, then the port closed.
     int sendAndFinish(const QByteArrayList &writes);
@@ -125,6 +147,8 @@ private:
     EncodeOptions m_encoding;
     std::unique_ptr<StopSignals> m_stopSignals;
     DoneText m_done;
+    QString m_delayNote;
+    QByteArray m_outputFormat;
 };
 
 #endif // COMMANDS_H

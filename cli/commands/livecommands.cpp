@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTime>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -134,6 +135,17 @@ int Commands::watch(const QString &file, const QImage &first, const QByteArray &
         if (uploader.isIdle())
             loop.quit();
     });
+    // On a terminal, as the progress bar would be: what goes on, and each upload.
+    if (showProgress()) {
+        Output::errorLine(QStringLiteral("Watching %1: it is uploaded again whenever it changes. "
+                                         "Ctrl+C stops.")
+                                  .arg(file));
+        QObject::connect(&uploader, &FrameUploader::uploaded, &loop, [&file](qint64 bytes) {
+            Output::errorLine(QStringLiteral("%1  %2  %3 bytes")
+                                      .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), file)
+                                      .arg(bytes));
+        });
+    }
     QTimer::singleShot(0, &loop, [&] { uploader.offer(first); });
     loop.exec();
     if (failed)
@@ -143,14 +155,17 @@ int Commands::watch(const QString &file, const QImage &first, const QByteArray &
 
 void Commands::reportStream(const FrameUploader &uploader, int read, int broken) const
 {
-    const double seconds = uploader.seconds();
-    const double rate = uploader.rate();
+    // The rate is the frames shown over the time as it is reported, so that
+    // the two figures agree; 0 when that time rounds to nothing.
+    const int decimals = m_output.isJson() ? 3 : 2;
+    const double seconds = Output::roundTo(uploader.seconds(), decimals);
+    const double rate = seconds > 0 ? uploader.shown() / seconds : 0;
     if (m_output.isJson()) {
         m_output.json(QJsonDocument(QJsonObject{{QStringLiteral("frames_read"), read},
                                                 {QStringLiteral("frames_shown"), uploader.shown()},
                                                 {QStringLiteral("frames_dropped"), uploader.dropped()},
                                                 {QStringLiteral("frames_broken"), broken},
-                                                {QStringLiteral("seconds"), Output::roundTo(seconds, 3)},
+                                                {QStringLiteral("seconds"), seconds},
                                                 {QStringLiteral("fps"), Output::roundTo(rate, 2)}}));
     } else {
         m_output.fields({{QStringLiteral("Frames read"), QString::number(read)},

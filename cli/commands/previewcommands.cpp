@@ -9,6 +9,7 @@
 #include "panelstream.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QtGlobal>
 
@@ -32,11 +33,31 @@ QImage Commands::asSeen(const QImage &image, const ModelInfo &panel, const Encod
     return PanelStream::asSeen(PanelStream::decode(ImageEncoder::encode(image, panel, options), panel), panel);
 }
 
-int Commands::writePng(const QImage &image)
+bool Commands::readOutputFormat()
+{
+    const QString target = m_commandLine.value(QStringLiteral("output"));
+    const QByteArray suffix = QFileInfo(target).suffix().toLower().toLatin1();
+    m_outputFormat = "png";
+    if (target == QLatin1String("-") || suffix.isEmpty())
+        return true;
+    const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    if (formats.contains(suffix)) {
+        m_outputFormat = suffix;
+        return true;
+    }
+    QStringList names;
+    for (const QByteArray &format : formats)
+        names << QString::fromLatin1(format);
+    Output::error(QStringLiteral("cannot write %1: \"%2\" is not a picture format that can be written (%3)")
+                          .arg(target, QString::fromLatin1(suffix), names.join(QStringLiteral(", "))));
+    return false;
+}
+
+int Commands::writePicture(const QImage &image)
 {
     const QString target = m_commandLine.value(QStringLiteral("output"));
     QImageWriter writer;
-    writer.setFormat("png");
+    writer.setFormat(m_outputFormat);
     QFile standardOutput;
     if (target == QLatin1String("-")) {
         standardOutput.open(stdout, QIODevice::WriteOnly);
@@ -49,14 +70,22 @@ int Commands::writePng(const QImage &image)
     return Done;
 }
 
-int Commands::readPreview(QImage *image, QString *modelName)
+int Commands::readModelAndEncoding(QString *modelName)
 {
     QString error;
     const QString modelText = m_commandLine.value(QStringLiteral("model"));
     if (m_commandLine.isSet(QStringLiteral("model")) && !ArgumentCheck::model(modelText, modelName, &error))
         return fail(BadInput, error);
-    if (!readEncoding())
+    return readEncoding() ? int(Done) : int(BadInput);
+}
+
+int Commands::readPreview(QImage *image, QString *modelName)
+{
+    if (!readOutputFormat())
         return BadInput;
+    const int result = readModelAndEncoding(modelName);
+    if (result != Done)
+        return result;
     *image = m_pictures.read(m_commandLine.arguments().first());
     if (image->isNull())
         return fail(BadInput, m_pictures.errorString());
@@ -65,12 +94,23 @@ int Commands::readPreview(QImage *image, QString *modelName)
 
 int Commands::preview()
 {
+    const QString viewText = m_commandLine.value(QStringLiteral("view"));
+    const bool turned = m_commandLine.isSet(QStringLiteral("view"));
+    if (turned && viewText != QLatin1String("portrait") && viewText != QLatin1String("landscape"))
+        return fail(BadInput, QStringLiteral("view \"%1\" is neither portrait nor landscape").arg(viewText));
     QImage image;
     QString modelName;
     const int result = readPreview(&image, &modelName);
     if (result != Done)
         return result;
-    return writePng(asSeen(image, modelCatalog.value(modelName), m_encoding));
+    const ModelInfo panel = modelCatalog.value(modelName);
+    QImage seen = asSeen(image, panel, m_encoding);
+    if (turned) {
+        const auto view = viewText == QLatin1String("portrait") ? PanelStream::View::Portrait
+                                                                 : PanelStream::View::Landscape;
+        seen = PanelStream::inView(seen, panel, view);
+    }
+    return writePicture(seen);
 }
 
 int Commands::compare()
@@ -93,5 +133,5 @@ int Commands::compare()
                                   .arg(panel.width)
                                   .arg(panel.height)
                                   .arg(panel.isRGB ? QStringLiteral("colour") : QStringLiteral("monochrome"));
-    return writePng(ComparisonSheet::compose(title, tiles));
+    return writePicture(ComparisonSheet::compose(title, tiles));
 }

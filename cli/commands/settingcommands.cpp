@@ -1,4 +1,4 @@
-// The LED front light and the factory restore.
+// The LED front light, the factory restore and the board's restart.
 
 #include "commands.h"
 
@@ -86,4 +86,20 @@ int Commands::restore()
     // The board resets after the last byte and drops the connection: once
     // every byte has left, that is the restore done, not a lost kit.
     return upload(QStringLiteral("Restoring"), steps);
+}
+
+int Commands::reset()
+{
+    int result = openKit();
+    if (result != Done)
+        return result;
+    // The board restarts once it has the byte and drops the connection: once
+    // the byte has left, that is the reset done, not a lost kit. A board that
+    // keeps the connection is closed as after any command.
+    result = sendAndFinish({TavikCommands::resetBoard()});
+    if (result == Done && !m_output.isJson())
+        m_output.text(QStringLiteral("The board on %1 restarts and plays its slideshow until the first "
+                                     "command; the connection ends.\n")
+                              .arg(m_portShown));
+    return result;
 }

@@ -28,7 +28,8 @@ int Commands::slides()
     const int slotCount = m_panel.memorySlots();
     if (!ArgumentCheck::slideCountInRange(countText, count, slotCount, m_modelName, &error))
         return refuse(error);
-    return sendAndFinish(QByteArrayList {TavikCommands::setSlideCount(count, slotCount)} + delay);
+    return settingsStored(
+            sendAndFinish(QByteArrayList {TavikCommands::setSlideCount(count, slotCount)} + delay));
 }
 
 int Commands::slideshow()
@@ -45,27 +46,8 @@ int Commands::slideshow()
     }
 
     const int count = pictures.size();
-    const QString settings = delay.isEmpty()
-            ? QStringLiteral("the slide count")
-            : QStringLiteral("the slide count and the default slide delay");
-    const QString unchanged = settings
-            + (delay.isEmpty() ? QStringLiteral(" is") : QStringLiteral(" are"))
-            + QStringLiteral(" unchanged");
-    // A step for each picture and its slot, then one for the settings.
-    const DoneText done = [count, settings, unchanged](int steps, bool) {
-        if (steps == 0)
-            return QStringLiteral("no slot was stored; ") + unchanged;
-        const int stored = qMin(steps, count);
-        const QString storedSlots
-                = stored == 1 ? QStringLiteral("slot 1") : QStringLiteral("slots 1-%1").arg(stored);
-        if (steps > count)
-            return QStringLiteral("stored %1 of %2 and set %3")
-                    .arg(storedSlots)
-                    .arg(count)
-                    .arg(settings);
-        return QStringLiteral("stored %1 of %2; %3").arg(storedSlots).arg(count).arg(unchanged);
-    };
-    const int result = openUploadKit(done);
+    const bool start = m_commandLine.isSet(QStringLiteral("start"));
+    const int result = openUploadKit(slideshowDone(count, !delay.isEmpty(), start));
     if (result != Done)
         return result;
     const int slotCount = m_panel.memorySlots();
@@ -75,8 +57,12 @@ int Commands::slideshow()
         return refuse(QStringLiteral("too many pictures: ") + error);
 
     const QByteArray upload = TavikCommands::imageUpload();
-    const QByteArrayList closing
+    QByteArrayList closing
             = QByteArrayList {TavikCommands::setSlideCount(count, slotCount)} + delay;
+    // The board plays its slideshow as it starts up: restarted, it plays at
+    // once, and drops the connection, which is then no lost kit.
+    if (start)
+        closing << TavikCommands::resetBoard();
     qint64 total = RestoreSequence::totalBytes(closing);
     for (int slot = 0; slot < count; ++slot)
         total += upload.size() + m_panel.bytesPerImage()
@@ -99,5 +85,45 @@ int Commands::slideshow()
     }
     // After a loss or an interruption nothing more is sent.
     transfer.send(closing);
-    return endUpload(&transfer);
+    return slideshowStored(endUpload(&transfer), start);
+}
+
+Commands::DoneText Commands::slideshowDone(int count, bool delayGiven, bool start)
+{
+    QString settings = delayGiven ? QStringLiteral("the slide count and the default slide delay")
+                                  : QStringLiteral("the slide count");
+    const QString unchanged = settings
+            + (delayGiven ? QStringLiteral(" are") : QStringLiteral(" is"))
+            + QStringLiteral(" unchanged")
+            + (start ? QStringLiteral(", and the board was not restarted") : QString());
+    if (start)
+        settings += QStringLiteral("; the board restarts");
+    // A step for each picture and its slot, then one for the settings.
+    return [count, settings, unchanged](int steps, bool) {
+        if (steps == 0)
+            return QStringLiteral("no slot was stored; ") + unchanged;
+        const int stored = qMin(steps, count);
+        const QString storedSlots
+                = stored == 1 ? QStringLiteral("slot 1") : QStringLiteral("slots 1-%1").arg(stored);
+        if (steps > count)
+            return QStringLiteral("stored %1 of %2 and set %3")
+                    .arg(storedSlots)
+                    .arg(count)
+                    .arg(settings);
+        return QStringLiteral("stored %1 of %2; %3").arg(storedSlots).arg(count).arg(unchanged);
+    };
+}
+
+int Commands::slideshowStored(int result, bool start) const
+{
+    result = settingsStored(result);
+    if (result != Done || m_output.isJson())
+        return result;
+    // The board plays its slideshow only as it starts up: the last line says so.
+    if (start)
+        m_output.text(QStringLiteral("The board restarts and plays the slideshow; the connection ends.\n"));
+    else
+        m_output.text(QStringLiteral("The board plays the slideshow when it starts up: to start it, unplug the "
+                                     "kit and plug it in again, or run \"peltactl reset\".\n"));
+    return Done;
 }

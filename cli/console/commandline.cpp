@@ -24,8 +24,8 @@ struct OptionSpec
 };
 
 // The commands that encode pictures; compare shows every dithering method.
-const char PictureCommands[] = "show slideshow preview stream compare";
-const char DitherCommands[] = "show slideshow preview stream";
+const char PictureCommands[] = "show slideshow preview stream compare export";
+const char DitherCommands[] = "show slideshow preview stream export";
 
 const OptionSpec OptionSpecs[] = {
     {"port", 'p', "PORT", nullptr,
@@ -34,18 +34,36 @@ const OptionSpec OptionSpecs[] = {
     {"json", 0, nullptr, nullptr, "Print machine-readable output (JSON) on standard output."},
     {"quiet", 'q', nullptr, nullptr, "Show no progress bar."},
     {"timeout", 0, "SECONDS", nullptr, "How long to wait for each answer of the kit (default 2)."},
-    {"help", 'h', nullptr, nullptr, "Show this help and end."},
+    {"help", 'h', nullptr, nullptr,
+     "Show this help and end; after a command, only that command's usage, arguments and options."},
     {"version", 'v', nullptr, nullptr, "Show the program's version and end."},
     {"slot", 0, "N", "show", "also store the picture in memory slot N (counted from 1)."},
     {"watch", 0, nullptr, "show",
      "after the upload, upload the picture again whenever the file changes (written anew or "
      "replaced), until interrupted (Ctrl+C or SIGTERM); the upload under way is finished first."},
     {"delay", 0, "SECONDS", "slides slideshow",
-     "the default slide delay, 0.02 to 5.10 seconds, in steps of 0.02."},
+     "the default slide delay, 0.02 to 5.10 seconds, in steps of 0.02 (a delay between two "
+     "steps is stored as the nearest step, and that is said)."},
+    {"start", 0, nullptr, "slideshow",
+     "restart the board once the slots and settings are stored, so that the slideshow plays at "
+     "once; the board ends the connection as it restarts."},
     {"default", 0, nullptr, "led", "also make the current the board's default."},
     {"yes", 0, nullptr, "restore", "restore without asking."},
-    {"output", 'o', "FILE", "preview compare", "the PNG file to write; - for standard output."},
-    {"model", 0, "NAME", "preview compare", "the panel model to preview for (see \"peltactl models\")."},
+    {"output", 'o', "FILE", "preview compare export",
+     "the file to write, - for standard output. preview and compare: a picture in the format its "
+     "extension names (png, jpg, bmp, ... as Qt writes them; PNG without an extension or for -); "
+     "export: the file, or the folder of several pictures."},
+    {"model", 0, "NAME", "preview compare export",
+     "the panel model to preview or export for (see \"peltactl models\")."},
+    {"format", 0, "F", "export",
+     "bin, c, pbm or xbm, whatever the output file's name; needed for a folder."},
+    {"name", 0, "NAME", "export",
+     "the C identifier of the array (c) or picture (xbm); default: the output file's base name, "
+     "made one."},
+    {"view", 0, "VIEW", "preview",
+     "portrait or landscape: the kit held upright or on its side, the panel's pixels turned a "
+     "quarter anticlockwise when that is not the panel's own orientation, so that a picture the "
+     "encoder turned reads upright. Default: the panel's own pixels."},
     {"fps", 0, "N", "stream",
      "take at most N pictures a second (0.1 to 120): a faster source is read no faster, so "
      "that a clip plays at its own pace."},
@@ -222,6 +240,12 @@ bool CommandLine::parse(const QStringList &arguments)
 
     m_help = m_values.contains(QStringLiteral("help"));
     m_version = m_values.contains(QStringLiteral("version"));
+    if (m_help && !positional.isEmpty()) {
+        // "COMMAND --help": that command's help.
+        m_command = positional.first();
+        if (!CommandTable::find(m_command))
+            return fail(QStringLiteral("unknown command \"%1\"; see peltactl --help").arg(m_command));
+    }
     if (m_help || m_version)
         return true;
 
@@ -257,7 +281,8 @@ bool CommandLine::checkCommand()
         if (state == QLatin1String("on") || state == QLatin1String("off"))
             return fail(QStringLiteral("option --default needs a current (usage: %1)").arg(usageOf(*command)));
     }
-    if ((m_command == QLatin1String("preview") || m_command == QLatin1String("compare"))
+    if ((m_command == QLatin1String("preview") || m_command == QLatin1String("compare")
+         || m_command == QLatin1String("export"))
         && value(QStringLiteral("output")).isEmpty())
         return fail(QStringLiteral("%1 needs the file to write (usage: %2)").arg(m_command, usageOf(*command)));
 
@@ -281,23 +306,66 @@ namespace {
 // Global options, the options of single commands, or the picture options.
 enum class Section { Global, Command, Picture };
 
+Section sectionOf(const OptionSpec &spec)
+{
+    return spec.picture ? Section::Picture : (spec.command ? Section::Command : Section::Global);
+}
+
+// "-p, --port PORT", "    --slot N".
+QString optionNames(const OptionSpec &spec)
+{
+    QString name = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
+                                   : QStringLiteral("    ");
+    name += QStringLiteral("--") + QLatin1String(spec.name);
+    if (spec.valueName)
+        name += QLatin1Char(' ') + QLatin1String(spec.valueName);
+    return name;
+}
+
+bool appliesTo(const OptionSpec &spec, const QString &command)
+{
+    return spec.command
+           && QString::fromLatin1(spec.command).split(QLatin1Char(' ')).contains(command);
+}
+
 void addOptions(QString *text, Section section)
 {
     for (const OptionSpec &spec : OptionSpecs) {
-        const Section of = spec.picture ? Section::Picture : (spec.command ? Section::Command : Section::Global);
-        if (of != section)
+        if (sectionOf(spec) != section)
             continue;
-        QString name = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
-                                      : QStringLiteral("    ");
-        name += QStringLiteral("--") + QLatin1String(spec.name);
-        if (spec.valueName)
-            name += QLatin1Char(' ') + QLatin1String(spec.valueName);
         QString description = QLatin1String(spec.description);
         if (section == Section::Command)
             description = QString::fromLatin1(spec.command).replace(QLatin1Char(' '), QLatin1String(", "))
                           + QStringLiteral(": ") + description;
-        addEntry(text, name, description);
+        addEntry(text, optionNames(spec), description);
     }
+}
+
+// The options of one command in a section, under the title; nothing when it has none.
+void addOptionsOf(QString *text, const QString &command, Section section, const QString &title)
+{
+    QString entries;
+    for (const OptionSpec &spec : OptionSpecs) {
+        if (sectionOf(spec) == section && appliesTo(spec, command))
+            addEntry(&entries, optionNames(spec), QLatin1String(spec.description));
+    }
+    if (!entries.isEmpty())
+        *text += QLatin1Char('\n') + title + QStringLiteral(":\n") + entries;
+}
+
+// A paragraph wrapped at the help's width.
+void addParagraph(QString *text, const QString &paragraph)
+{
+    constexpr int Width = 79;
+    QString line;
+    for (const QString &word : paragraph.split(QLatin1Char(' '))) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > Width) {
+            *text += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    *text += line + QLatin1Char('\n');
 }
 
 // The exit codes and examples that end the help.
@@ -321,12 +389,14 @@ void addClosing(QString *text)
             "Examples:\n"
             "  peltactl info\n"
             "  peltactl --port /dev/ttyACM0 show logo.png --slot 1\n"
-            "  peltactl slideshow pictures/*.png --delay 2.5\n"
+            "  peltactl slideshow pictures/*.png --delay 2.5 --start\n"
+            "  peltactl help slideshow\n"
             "  peltactl --json info\n"
             "  peltactl led 12.5 --default\n"
             "  peltactl preview photo.jpg --model LS013B7DH05 -o preview.png\n"
             "  peltactl preview photo.jpg --dither floyd-steinberg --serpentine -o fs.png\n"
             "  peltactl compare photo.jpg -o sheet.png --model LPM027M128B\n"
+            "  peltactl export logo.png --model LS013B7DH05 -o logo.h\n"
             "  peltactl show dashboard.png --watch\n"
             "  ffmpeg -i clip.mp4 -vf fps=15 -f image2pipe -c:v png - \\\n"
             "      | peltactl stream - --fps 15\n");
@@ -343,7 +413,8 @@ QString CommandLine::helpText()
             "pictures, fills and clears the screen, stores and recalls memory slots, sets\n"
             "up slideshows, switches the LED front light, restores the factory pictures,\n"
             "reports what the board says, and previews a picture for any panel without a\n"
-            "kit. Commands that depend on the panel first ask the board for its model.\n"
+            "kit, or exports the bytes the panel gets. Commands that depend on the panel\n"
+            "first ask the board for its model.\n"
             "\n"
             "Commands:\n");
     for (const CommandSpec *command : CommandTable::all()) {
@@ -360,8 +431,8 @@ QString CommandLine::helpText()
     addOptions(&text, Section::Command);
     text += QStringLiteral(
             "\n"
-            "Picture options, for show, slideshow, preview, stream and compare; without\n"
-            "them a picture is encoded exactly as the window encodes it:\n");
+            "Picture options, for show, slideshow, preview, stream, compare and export;\n"
+            "without them a picture is encoded exactly as the window encodes it:\n");
     addOptions(&text, Section::Picture);
     text += QStringLiteral(
             "\n"
@@ -372,17 +443,31 @@ QString CommandLine::helpText()
 
     text += QStringLiteral(
             "\n"
-            "Options may come before or after the command; \"--\" ends the options.\n"
-            "Commands that talk to the kit wait until their last byte has left the port\n"
-            "before they end. show, slideshow and restore show a progress bar on standard\n"
-            "error when it is a terminal, unless --quiet is given. stream and show --watch\n"
-            "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left. Interrupted\n"
-            "so, show, slideshow and restore finish the picture under way, send nothing more\n"
-            "and tell what was done; a second Ctrl+C ends them at once, in the middle of that\n"
-            "picture if need be, and tells how to bring the kit back.\n"
+            "Options may come before or after the command; \"--\" ends the options. Commands\n"
+            "that talk to the kit wait until their last byte has left the port before they\n"
+            "end. show, slideshow and restore show a progress bar on standard error when it\n"
+            "is a terminal, unless --quiet is given; there show --watch tells what it\n"
+            "watches, and the time, file and bytes of each upload. stream and show --watch\n"
+            "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left.\n"
+            "Interrupted so, show, slideshow and restore finish the picture under way, send\n"
+            "nothing more and tell what was done; a second Ctrl+C ends them at once, in the\n"
+            "middle of that picture if need be, and tells how to bring the kit back.\n"
             "\n"
             "Environment:\n");
     addEntry(&text, QStringLiteral("PELTA_PORT"), QStringLiteral("The kit's port when --port is not given."));
     addClosing(&text);
+    return text;
+}
+
+QString CommandLine::commandHelpText(const QString &command)
+{
+    const CommandSpec *spec = CommandTable::find(command);
+    if (!spec)
+        return QString();
+    QString text = QStringLiteral("Usage: ") + usageOf(*spec) + QStringLiteral("\n\n");
+    addParagraph(&text, QLatin1String(spec->description));
+    addOptionsOf(&text, command, Section::Command, QStringLiteral("Options"));
+    addOptionsOf(&text, command, Section::Picture, QStringLiteral("Picture options"));
+    text += QStringLiteral("\nOptions for every command, such as --port and --json: see peltactl --help.\n");
     return text;
 }

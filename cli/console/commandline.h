@@ -22,6 +22,7 @@ public:
     bool parse(const QStringList &arguments);
     QString errorString() const { return m_error; }
 
+    // --help; with a command given too, command() names it.
     bool isHelpRequested() const { return m_help; }
     bool isVersionRequested() const { return m_version; }
 
@@ -38,6 +39,9 @@ public:
 
     // The text of --help.
     static QString helpText();
+    // The help of one command: its usage, its description and its own
+    // options; empty for an unknown command.
+    static QString commandHelpText(const QString &command);
 
 private:
     bool fail(const QString &message);

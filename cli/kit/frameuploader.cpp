@@ -49,13 +49,6 @@ double FrameUploader::seconds() const
     return (m_lastEndNs - m_firstStartNs) / 1e9;
 }
 
-double FrameUploader::rate() const
-{
-    if (m_shown < 2 || m_lastEndNs <= m_firstEndNs)
-        return 0;
-    return (m_shown - 1) / ((m_lastEndNs - m_firstEndNs) / 1e9);
-}
-
 void FrameUploader::startNext()
 {
     if (m_kit->isLost())
@@ -65,6 +58,7 @@ void FrameUploader::startNext()
     if (m_firstStartNs < 0)
         m_firstStartNs = m_clock.nsecsElapsed();
     m_sending = true;
+    m_uploadStart = m_kit->bytesQueued();
     m_kit->send(TavikCommands::imageUpload());
     m_kit->send(ImageEncoder::encode(image, m_panel, m_options));
     m_kit->send(m_followUp);
@@ -83,8 +77,7 @@ void FrameUploader::onProgress(qint64 sent)
     m_sending = false;
     ++m_shown;
     m_lastEndNs = m_clock.nsecsElapsed();
-    if (m_firstEndNs < 0)
-        m_firstEndNs = m_lastEndNs;
+    emit uploaded(m_uploadEnd - m_uploadStart);
     if (!m_waiting.isNull())
         startNext();
     else

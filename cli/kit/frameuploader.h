@@ -38,11 +38,10 @@ public:
     int dropped() const { return m_dropped; }
     // From the start of the first upload to the end of the last one.
     double seconds() const;
-    // Pictures shown a second: the intervals between the first and the last
-    // picture shown, over the time between them; 0 for fewer than two.
-    double rate() const;
 
 signals:
+    // A picture has left whole: the bytes of its upload.
+    void uploaded(qint64 bytes);
     // The last picture has left, and none waits.
     void idle();
     // The kit was lost, or took no bytes for too long.
@@ -58,12 +57,12 @@ private:
     QByteArray m_followUp;
     QImage m_waiting;
     bool m_sending = false;
+    qint64 m_uploadStart = 0; // bytes sent in all before the current upload
     qint64 m_uploadEnd = 0; // bytes sent in all once the current upload has left
     int m_shown = 0;
     int m_dropped = 0;
     QElapsedTimer m_clock;
     qint64 m_firstStartNs = -1;
-    qint64 m_firstEndNs = -1;
     qint64 m_lastEndNs = -1;
     QTimer m_stall;
 };

@@ -28,7 +28,7 @@ bool KitConnection::open(const QString &portName)
     m_port.setPortName(portName);
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_openError = m_port.error();
-        m_errorString = m_port.errorString();
+        m_errorString = PortAccess::openFailureReason(portName, m_openError, m_port.errorString());
         return false;
     }
     return true;

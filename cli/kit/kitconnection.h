@@ -24,7 +24,7 @@ public:
     ~KitConnection() override;
 
     // Opens the port as given to the serial port. On failure errorString()
-    // holds the system's reason and openError() its kind.
+    // holds the reason (PortAccess::openFailureReason) and openError() its kind.
     bool open(const QString &portName);
     QString errorString() const { return m_errorString; }
     QSerialPort::SerialPortError openError() const { return m_openError; }

@@ -118,6 +118,11 @@ QImage PictureSource::read(const QString &name)
         buffer.open(QIODevice::ReadOnly);
         image = reader.read(&buffer);
     } else {
+        // The picture reader would say only that it found no file.
+        if (QFileInfo(name).isDir()) {
+            m_error = QStringLiteral("cannot read the picture %1: it is a folder").arg(name);
+            return QImage();
+        }
         image = reader.read(name);
     }
     if (image.isNull()) {

@@ -2,6 +2,7 @@
 
 #include "canvas.h"
 
+#include <QTransform>
 #include <QtEndian>
 
 #include <array>
@@ -101,6 +102,18 @@ QImage asSeen(const QImage &pixels, const ModelInfo &panel)
     if (!panel.isRotated180 || pixels.isNull())
         return pixels;
     return pixels.mirrored(true, true);
+}
+
+View ownView(const ModelInfo &panel)
+{
+    return panel.width > panel.height ? View::Landscape : View::Portrait;
+}
+
+QImage inView(const QImage &seen, const ModelInfo &panel, View view)
+{
+    if (view == ownView(panel) || seen.isNull())
+        return seen;
+    return seen.transformed(QTransform().rotate(-90));
 }
 
 } // namespace PanelStream

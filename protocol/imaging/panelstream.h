@@ -29,6 +29,19 @@ QImage decode(const QByteArray &stream, const ModelInfo &panel);
 // are turned back; every other panel shows them as they stand.
 QImage asSeen(const QImage &pixels, const ModelInfo &panel);
 
+// How a person holds the kit: upright or on its side.
+enum class View { Portrait, Landscape };
+
+// The panel's own orientation: landscape when it is wider than high, as the
+// encoder takes it when it decides to turn a picture.
+View ownView(const ModelInfo &panel);
+
+// A picture as seen on the kit (asSeen()) as a person holding the kit in the
+// view sees it. In a view other than the panel's own the kit is held turned a
+// quarter anticlockwise and the picture turns with it: a picture that the
+// encoder turned onto the panel reads upright.
+QImage inView(const QImage &seen, const ModelInfo &panel, View view);
+
 } // namespace PanelStream
 
 #endif // PANELSTREAM_H

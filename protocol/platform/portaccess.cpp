@@ -46,6 +46,24 @@ bool drain(QSerialPort *port, int stallTimeoutMs, int drainTimeoutMs)
     return port->bytesToWrite() == 0;
 }
 
+QString openFailureReason(const QString &portName, QSerialPort::SerialPortError error,
+                          const QString &errorString)
+{
+    // Only a path names a file; any other name is the system's port of that
+    // name. Missing access is said as such, whatever the path holds.
+    if (!QDir::isAbsolutePath(portName) || error == QSerialPort::PermissionError)
+        return errorString;
+    const QFileInfo info(portName);
+    if (info.isDir())
+        return QCoreApplication::translate("PortAccess", "Not a serial port (a folder)");
+    if (info.isFile())
+        return QCoreApplication::translate("PortAccess", "Not a serial port (a regular file)");
+    // A pipe or a device that is no terminal: the terminal settings were refused.
+    if (info.exists() && error == QSerialPort::UnsupportedOperationError)
+        return QCoreApplication::translate("PortAccess", "Not a serial port");
+    return errorString;
+}
+
 QString accessHint(QSerialPort::SerialPortError error, const QString &errorString)
 {
     if (error != QSerialPort::PermissionError)

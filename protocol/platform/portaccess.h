@@ -28,6 +28,13 @@ constexpr int StallTimeoutMs = 2000;
 constexpr int DrainTimeoutMs = 5000;
 bool drain(QSerialPort *port, int stallTimeoutMs = StallTimeoutMs, int drainTimeoutMs = DrainTimeoutMs);
 
+// Why a port could not be opened, as the user is told it: the serial port's
+// own reason, unless the name is a path to something that is no serial port
+// at all (a regular file, a folder, a pipe), whose open fails with a reason
+// that does not say so.
+QString openFailureReason(const QString &portName, QSerialPort::SerialPortError error,
+                          const QString &errorString);
+
 // One sentence on how to get access to the port after an open failed with
 // this error and the serial port's error string; empty when there is nothing
 // to add.

@@ -24,6 +24,7 @@ static_assert(ATOMIC_INT_LOCK_FREE == 2 && ATOMIC_BOOL_LOCK_FREE == 2,
               "the handler needs lock-free atomics");
 std::atomic<int> interruptions {0};
 std::atomic<bool> catchEvery {false};
+std::atomic<bool> catchHangUps {false};
 
 #ifdef Q_OS_WIN
 // Set and read on the event loop's thread only.
@@ -62,6 +63,8 @@ void onStopSignal(int)
     if (!catchEvery.load()) {
         ::sigaction(SIGINT, &defaultAction, nullptr);
         ::sigaction(SIGTERM, &defaultAction, nullptr);
+        if (catchHangUps.load())
+            ::sigaction(SIGHUP, &defaultAction, nullptr);
     }
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
@@ -72,6 +75,8 @@ void setAction(const struct sigaction &action)
 {
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    if (catchHangUps.load())
+        ::sigaction(SIGHUP, &action, nullptr);
 }
 
 void emptyPipe()
@@ -93,6 +98,7 @@ StopSignals::StopSignals(Caught caught, QObject *parent)
 {
     interruptions.store(0);
     catchEvery.store(caught == Caught::Every);
+    catchHangUps.store(false);
 #ifdef Q_OS_WIN
     current = this;
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
@@ -129,6 +135,21 @@ StopSignals::~StopSignals()
 #else
     if (m_notifier)
         setAction(defaultAction);
+    catchHangUps.store(false);
+#endif
+}
+
+void StopSignals::catchHangUp()
+{
+#ifndef Q_OS_WIN
+    if (!m_notifier)
+        return;
+    // Started with hang-ups ignored (nohup): they stay ignored.
+    struct sigaction current;
+    if (::sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+        return;
+    catchHangUps.store(true);
+    ::sigaction(SIGHUP, &stopAction, nullptr);
 #endif
 }
 
@@ -158,6 +179,7 @@ void StopSignals::leaveToMainThread()
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGINT);
     sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 #endif
 }

@@ -23,6 +23,12 @@ public:
     explicit StopSignals(Caught caught, QObject *parent = nullptr);
     ~StopSignals() override;
 
+    // Counts a hang-up (SIGHUP: the terminal closed, or the session ended) as
+    // an interruption too, for a program that must tidy up however it is
+    // ended. Windows has no hang-up signal: there a closed console ends the
+    // program as before.
+    void catchHangUp();
+
     // Interruptions since this object was made, the event loop's notice of
     // them still pending or not.
     int count() const;

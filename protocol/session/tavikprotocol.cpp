@@ -46,7 +46,7 @@ bool TavikProtocol::openPort(const QString &port)
     m_openErrorString.clear();
     if (!m_port->open(QIODevice::ReadWrite)) {
         m_openError = m_port->error();
-        m_openErrorString = m_port->errorString();
+        m_openErrorString = PortAccess::openFailureReason(port, m_openError, m_port->errorString());
         return false;
     }
 

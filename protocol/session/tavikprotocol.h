@@ -42,7 +42,7 @@ public:
     QString modelName() const { return m_modelName; }
     QString imageFolder() const { return m_imageFolder; }
     bool isOpen() const { return m_port->isOpen(); }
-    // Why the last openPort() failed, as the system put it; and its kind.
+    // Why the last openPort() failed (PortAccess::openFailureReason); and its kind.
     QString errorString() const { return m_openErrorString; }
     QSerialPort::SerialPortError openError() const { return m_openError; }
 

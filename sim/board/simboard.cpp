@@ -1,6 +1,8 @@
 #include "simboard.h"
 
+#include "factoryimages.h"
 #include "panelstream.h"
+#include "restoresequence.h"
 
 #include <QTimer>
 
@@ -52,12 +54,16 @@ SimBoard::SimBoard(QObject *parent)
     : QObject(parent)
     , m_version(QLatin1String(InitialVersion))
     , m_slideTimer(new QTimer(this))
+    , m_clearTimer(new QTimer(this))
 {
     // The delay is the board's own timing, kept to the millisecond; every
     // slide shows for the whole delay, however late the one before came.
     m_slideTimer->setTimerType(Qt::PreciseTimer);
     m_slideTimer->setSingleShot(true);
     connect(m_slideTimer, &QTimer::timeout, this, &SimBoard::nextSlide);
+    m_clearTimer->setSingleShot(true);
+    m_clearTimer->setInterval(LoneClearMs);
+    connect(m_clearTimer, &QTimer::timeout, this, &SimBoard::showClear);
     applyModel(QLatin1String(InitialModel));
 }
 
@@ -68,6 +74,8 @@ void SimBoard::powerUp()
     m_pending.clear();
     m_digits.clear();
     m_image.clear();
+    m_clearPending = false;
+    m_clearTimer->stop();
 
     m_ledOn = false;
     m_liveCurrent = m_defaultCurrent;
@@ -83,6 +91,25 @@ void SimBoard::powerUp()
     }
     emit slideShown(0);
     emit screenChanged();
+}
+
+bool SimBoard::loadFactoryPictures()
+{
+    const QString folder = FactoryImages::folderFor(m_model.width, m_model.height, m_model.isRGB);
+    if (FactoryImages::pictureNames(folder).isEmpty())
+        return false;
+    // The factory fills a board by sending it the restore; this board keeps
+    // what that leaves, without the restore's bytes counting as received.
+    SimBoard factory;
+    factory.setRecording(false);
+    factory.applyModel(m_modelName);
+    for (const QByteArray &bytes : RestoreSequence::writes(folder, m_model, m_slots.size()))
+        factory.feed(bytes);
+    m_slots = factory.m_slots;
+    m_slideCount = factory.m_slideCount;
+    m_defaultDelay = factory.m_defaultDelay;
+    m_defaultCurrent = factory.m_defaultCurrent;
+    return true;
 }
 
 bool SimBoard::isSlideshowRunning() const
@@ -141,6 +168,7 @@ QByteArray SimBoard::feed(const QByteArray &bytes)
     const char *data = bytes.constData();
     const int size = bytes.size();
     int at = 0;
+    m_clearTimer->stop();
     while (at < size) {
         if (m_state == State::Image) {
             // Pixel data is taken in one piece, however much of it is here.
@@ -157,10 +185,29 @@ QByteArray SimBoard::feed(const QByteArray &bytes)
             }
             continue;
         }
+        // A clear shows before whatever follows it, unless that is an upload.
+        if (m_clearPending && !continuesUpload(data[at]))
+            showClear();
         step(data[at], &answer);
         ++at;
     }
+    // The upload's "\eD" may come in the next read.
+    if (m_clearPending)
+        m_clearTimer->start();
     return answer;
+}
+
+bool SimBoard::continuesUpload(char byte) const
+{
+    return (m_state == State::Idle && byte == Esc) || (m_state == State::Escape && byte == 'D');
+}
+
+void SimBoard::showClear()
+{
+    m_clearPending = false;
+    m_clearTimer->stop();
+    m_screen = blankScreen();
+    emit screenChanged();
 }
 
 void SimBoard::step(char byte, QByteArray *answer)
@@ -207,11 +254,11 @@ void SimBoard::stepEscape(char byte, QByteArray *answer)
 {
     switch (byte) {
     case 'c':
+        // Shown once it is known not to start an upload.
         m_state = State::Idle;
         m_pending.clear();
-        m_screen = blankScreen();
+        m_clearPending = true;
         noteCommand(QStringLiteral("clear"));
-        emit screenChanged();
         return;
     case 'b':
         m_state = State::Idle;
@@ -222,7 +269,9 @@ void SimBoard::stepEscape(char byte, QByteArray *answer)
         return;
     case 'D':
         // Told in words once the picture is complete; it is a command already.
+        // The clear before it is not shown: the old picture stays meanwhile.
         m_slideTimer->stop();
+        m_clearPending = false;
         m_state = State::Image;
         m_pending.clear();
         m_image.clear();
@@ -421,6 +470,8 @@ void SimBoard::applyModel(const QString &name)
 {
     // The slides belonged to the old panel.
     m_slideTimer->stop();
+    m_clearPending = false;
+    m_clearTimer->stop();
     m_modelName = name;
     m_model = modelCatalog.value(name);
     m_screen = blankScreen();

@@ -24,12 +24,19 @@ class QTimer;
 //   every pixel: a pixel there is either lit (white) or not.
 // - "\eD" starts an image upload wherever it comes; the controller always
 //   sends it right after "\ec". The next bytesPerImage() bytes are pixel data.
+// - "\ec" directly followed by "\eD" starts an upload: the screen keeps the
+//   old picture until the new one is complete, with no black in between. A
+//   clear that anything else follows shows before that; one that is followed
+//   by nothing shows once LoneClearMs passed without the rest of an upload
+//   (the two may come in separate reads).
 // - A slot number outside the panel's slots, a fill code outside 0 to 7 and a
 //   model code that no panel has are well-formed commands that the board
 //   cannot carry out: they change nothing and are counted as ignored.
 // - A slot that was never written shows black when recalled.
 // - Switching the panel model clears the screen and empties every slot, as
 //   the stored images belong to the old panel's format.
+// - A board fresh from the factory holds what the factory restore leaves on
+//   it (loadFactoryPictures()); a board made here starts empty.
 // - Numbers are stored as given, without clamping.
 // - At power-up (powerUp(): when the kit starts and after every restart) the
 //   front light is off, its live current is the default current, and the
@@ -48,6 +55,8 @@ public:
     static constexpr int DefaultCurrent = 20000;
     static constexpr int DefaultDelay = 150;
     static constexpr int DefaultSlideCount = 1;
+    // How long a clear waits for an upload to follow it.
+    static constexpr int LoneClearMs = 150;
 
     explicit SimBoard(QObject *parent = nullptr);
 
@@ -77,6 +86,12 @@ public:
     int defaultCurrent() const { return m_defaultCurrent; }
     int defaultDelay() const { return m_defaultDelay; }
     int slideCount() const { return m_slideCount; }
+
+    // Stores the panel's factory pictures into slots 0 on and sets the slide
+    // count, default delay and default current, as the factory restore does;
+    // the screen and the rest are left alone. False, with nothing changed,
+    // when the panel has no factory pictures.
+    bool loadFactoryPictures();
 
     // Starts the board as after power-up: front light off, live current at
     // the default, slot 0 on the screen and the slideshow running.
@@ -145,6 +160,8 @@ private:
     void noteCommand(const QString &words);
     void noteIgnored(const QString &words);
     void nextSlide();
+    bool continuesUpload(char byte) const;
+    void showClear();
 
     QString m_modelName;
     ModelInfo m_model;
@@ -158,6 +175,8 @@ private:
     int m_slideCount = DefaultSlideCount;
     int m_resetCount = 0;
     QTimer *m_slideTimer = nullptr;
+    QTimer *m_clearTimer = nullptr;
+    bool m_clearPending = false;   // "\ec" received, not shown yet
     int m_slideshowSlot = 0;
     QString m_lastCommand;
     qint64 m_bytesReceived = 0;

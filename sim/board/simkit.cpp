@@ -5,14 +5,23 @@
 #include "ptyserver.h"
 #include "simboard.h"
 
+#include "factoryimages.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,10 +41,43 @@ bool updateLink(const QString &link, const QString &port)
 }
 
 // Removes the link, unless something else has taken its place meanwhile.
-void removeLink(const QString &link)
+// Plain system calls: this also runs from exit(), late in the program's end.
+void removeLink(const std::string &link)
 {
-    if (QFileInfo(link).isSymLink())
-        QFile::remove(link);
+    struct stat status;
+    if (::lstat(link.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+        ::unlink(link.c_str());
+}
+
+// The links of the kits alive, for a program that ends by exit() without
+// destroying them, as Qt ends it when the display goes away. Never freed, so
+// that it outlives every other object.
+std::vector<std::string> &keptLinks()
+{
+    static auto *links = new std::vector<std::string>;
+    return *links;
+}
+
+void removeKeptLinks()
+{
+    for (const std::string &link : keptLinks())
+        removeLink(link);
+}
+
+void forgetLink(const std::string &link)
+{
+    auto &links = keptLinks();
+    const auto found = std::find(links.begin(), links.end(), link);
+    if (found != links.end())
+        links.erase(found);
+}
+
+void keepLink(const std::string &link)
+{
+    static const bool registered = std::atexit(removeKeptLinks) == 0;
+    Q_UNUSED(registered);
+    forgetLink(link);
+    keptLinks().push_back(link);
 }
 
 } // namespace
@@ -58,8 +100,31 @@ SimKit::~SimKit()
 {
     m_watcher->stop();
     m_server->hangUp();
-    if (!m_link.isEmpty())
-        removeLink(m_link);
+    setLinkKept(QString());
+}
+
+void SimKit::setLink(const QString &path)
+{
+    setLinkKept(QString());
+    m_link = path;
+}
+
+// Notes the link as one of this kit's from the moment it points at a port;
+// with an empty path removes the kit's link.
+void SimKit::setLinkKept(const QString &path)
+{
+    const std::string link = QFile::encodeName(path).toStdString();
+    if (link == m_keptLink)
+        return;
+    if (!m_keptLink.empty()) {
+        removeLink(m_keptLink);
+        forgetLink(m_keptLink);
+        m_keptLink.clear();
+    }
+    if (path.isEmpty())
+        return;
+    m_keptLink = link;
+    keepLink(m_keptLink);
 }
 
 void SimKit::setScreenshotFile(const QString &path)
@@ -72,6 +137,9 @@ bool SimKit::start()
 {
     if (isServing() || m_restarting)
         return true;
+    m_unplugged = false;
+    if (m_factoryFresh)
+        m_board->loadFactoryPictures();
     m_board->powerUp();
     return serve();
 }
@@ -105,9 +173,13 @@ bool SimKit::serve()
     m_errorString.clear();
     // Before anyone learns the port, so that every controller's open is seen.
     m_watcher->watch(m_server->portName());
-    if (!m_link.isEmpty() && !updateLink(m_link, m_server->portName()))
-        emit warning(QStringLiteral("Cannot create the link %1: %2")
-                             .arg(m_link, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!m_link.isEmpty()) {
+        if (updateLink(m_link, m_server->portName()))
+            setLinkKept(m_link);
+        else
+            emit warning(QStringLiteral("Cannot create the link %1: %2")
+                                 .arg(m_link, QString::fromLocal8Bit(std::strerror(errno))));
+    }
     emit serving(m_server->portName());
     return true;
 }
@@ -120,22 +192,38 @@ bool SimKit::swapPanel(const QString &model)
     return true;
 }
 
+void SimKit::powerCycle()
+{
+    if (m_unplugged)
+        return;
+    restart(QStringLiteral("Power cycled: reconnecting"));
+}
+
 // The board's USB port goes away while it restarts, which drops the
 // connection at once; the board comes back on a new port a little later.
 void SimKit::restart(const QString &reason, const QString &model)
 {
     if (!model.isEmpty())
         m_pendingModel = model;
-    if (m_restarting)
+    if (m_restarting || m_unplugged) {
+        // Unplugged, the panel is swapped at once and comes with the plug.
+        if (m_unplugged)
+            takePendingModel();
         return;
+    }
     m_restarting = true;
     emit restarting(reason);
+    const int epoch = m_plugEpoch;
     // Not from inside the server's read: "\eb" arrives there.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, epoch] {
+        if (epoch != m_plugEpoch)
+            return;
         m_watcher->stop();
         m_server->hangUp();
         takePendingModel();
-        QTimer::singleShot(m_restartDelayMs, this, [this] {
+        QTimer::singleShot(m_restartDelayMs, this, [this, epoch] {
+            if (epoch != m_plugEpoch)
+                return;
             // A panel may have been put on while the board was away.
             takePendingModel();
             m_restarting = false;
@@ -146,17 +234,86 @@ void SimKit::restart(const QString &reason, const QString &model)
     });
 }
 
+void SimKit::unplug()
+{
+    if (m_unplugged)
+        return;
+    ++m_plugEpoch;
+    m_unplugged = true;
+    m_restarting = false;
+    m_watcher->stop();
+    m_server->hangUp();
+    takePendingModel();
+    emit plugChanged(false);
+}
+
+bool SimKit::plugIn()
+{
+    if (!m_unplugged)
+        return true;
+    ++m_plugEpoch;
+    m_unplugged = false;
+    m_board->powerUp();
+    emit plugChanged(true);
+    return serve();
+}
+
 void SimKit::takePendingModel()
 {
     if (m_pendingModel.isEmpty())
         return;
     m_board->setModelName(m_pendingModel);
     m_pendingModel.clear();
+    // The panel comes as it leaves the factory.
+    if (m_factoryFresh)
+        m_board->loadFactoryPictures();
+}
+
+PanelStream::View SimKit::view() const
+{
+    if (m_viewChosen)
+        return m_view;
+    // The panel may change by command as well.
+    if (m_defaultViewModel != m_board->modelName()) {
+        m_defaultViewModel = m_board->modelName();
+        m_defaultView = defaultView(m_defaultViewModel);
+    }
+    return m_defaultView;
+}
+
+void SimKit::setView(PanelStream::View view)
+{
+    const PanelStream::View before = this->view();
+    m_viewChosen = true;
+    m_view = view;
+    if (view == before)
+        return;
+    emit viewChanged(view);
+    writeScreenshot();
+}
+
+PanelStream::View SimKit::defaultView(const QString &model)
+{
+    const ModelInfo panel = modelCatalog.value(model);
+    const PanelStream::View own = PanelStream::ownView(panel);
+    if (own != PanelStream::View::Landscape)
+        return own;
+    const QString folder = FactoryImages::folderFor(panel.width, panel.height, panel.isRGB);
+    const QStringList names = FactoryImages::pictureNames(folder);
+    if (names.isEmpty())
+        return own;
+    for (const QString &name : names) {
+        const QSize size = QImageReader(QDir(folder).filePath(name)).size();
+        if (size.width() >= size.height())
+            return own;
+    }
+    return PanelStream::View::Portrait;
 }
 
 QImage SimKit::screenAsSeen() const
 {
-    return PanelStream::asSeen(m_board->screen(), m_board->model());
+    const ModelInfo panel = m_board->model();
+    return PanelStream::inView(PanelStream::asSeen(m_board->screen(), panel), panel, view());
 }
 
 bool SimKit::saveScreen(const QString &fileName) const

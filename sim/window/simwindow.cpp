@@ -64,8 +64,15 @@ SimWindow::SimWindow(SimKit *kit, QWidget *parent)
     connect(m_kit, &SimKit::serving, this, &SimWindow::showStatus);
     connect(m_kit, &SimKit::restarting, this, &SimWindow::showStatus);
     connect(m_kit, &SimKit::controllerChanged, this, &SimWindow::showStatus);
+    connect(m_kit, &SimKit::viewChanged, this, &SimWindow::showScreen);
+    connect(m_kit, &SimKit::plugChanged, this, [this] {
+        showPlug();
+        showLight();
+        showStatus();
+    });
 
     showScreen();
+    showPlug();
     showLight();
     showStatus();
     fitToContents();
@@ -78,6 +85,22 @@ void SimWindow::buildMenus()
     save->setObjectName(QStringLiteral("action_SaveScreen"));
     save->setShortcut(QKeySequence::Save);
     connect(save, &QAction::triggered, this, &SimWindow::saveScreenAs);
+    kitMenu->addSeparator();
+    // The power and the cable, as on the desk: the board starts up (and plays
+    // its slideshow) when its power comes back.
+    m_restart = kitMenu->addAction(tr("Restart"));
+    m_restart->setObjectName(QStringLiteral("action_Restart"));
+    connect(m_restart, &QAction::triggered, m_kit, &SimKit::powerCycle);
+    m_plug = kitMenu->addAction(tr("Unplug"));
+    m_plug->setObjectName(QStringLiteral("action_Plug"));
+    connect(m_plug, &QAction::triggered, this, [this] {
+        if (!m_kit->isPlugged()) {
+            if (!m_kit->plugIn())
+                QMessageBox::warning(this, tr("Plug in"), m_kit->errorString());
+            return;
+        }
+        m_kit->unplug();
+    });
     kitMenu->addSeparator();
     QAction *quit = kitMenu->addAction(tr("&Quit"));
     quit->setShortcut(QKeySequence::Quit);
@@ -116,6 +139,15 @@ void SimWindow::buildMenus()
     }
     connect(m_zooms, &QActionGroup::triggered, this,
             [this](QAction *action) { setZoom(action->data().toInt()); });
+    viewMenu->addSeparator();
+    // Holds the kit the other way: upright or on its side.
+    QAction *turn = viewMenu->addAction(tr("Turn view"));
+    turn->setObjectName(QStringLiteral("action_TurnView"));
+    turn->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_R));
+    connect(turn, &QAction::triggered, this, [this] {
+        m_kit->setView(m_kit->view() == PanelStream::View::Portrait ? PanelStream::View::Landscape
+                                                                     : PanelStream::View::Portrait);
+    });
 }
 
 void SimWindow::setZoom(int zoom)
@@ -165,7 +197,14 @@ void SimWindow::showScreen()
 void SimWindow::showLight()
 {
     const SimBoard *board = m_kit->board();
-    m_view->setLight(board->isLedOn(), board->liveCurrent());
+    // Unplugged, the board has no power for the light.
+    m_view->setLight(board->isLedOn() && m_kit->isPlugged(), board->liveCurrent());
+}
+
+void SimWindow::showPlug()
+{
+    m_plug->setText(m_kit->isPlugged() ? tr("Unplug") : tr("Plug in"));
+    m_restart->setEnabled(m_kit->isPlugged());
 }
 
 void SimWindow::showStatus()
@@ -178,6 +217,8 @@ void SimWindow::showStatus()
         if (!m_kit->link().isEmpty())
             port += tr(" (link %1)").arg(m_kit->link());
         lines << port;
+    } else if (!m_kit->isPlugged()) {
+        lines << tr("Unplugged: no port");
     } else {
         lines << (m_kit->isRestarting() ? tr("Restarting: no port") : tr("No port"));
     }

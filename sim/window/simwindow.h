@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 
+class QAction;
 class QActionGroup;
 class QLabel;
 class PanelView;
@@ -10,7 +11,8 @@ class SimKit;
 
 // The simulated kit as it sits on the desk: its panel live, the front light,
 // and a status of the port, the controller, the board and the last command.
-// Its menus put another panel on the kit, change the zoom and save the screen.
+// Its menus restart, unplug and plug in the kit, put another panel on it,
+// change the zoom, turn the view and save the screen.
 class SimWindow : public QMainWindow
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ private:
     void buildMenus();
     void showScreen();
     void showLight();
+    void showPlug();
     void showStatus();
     void fitToContents();
 
@@ -42,6 +45,8 @@ private:
     QLabel *m_status;
     QActionGroup *m_panels;
     QActionGroup *m_zooms;
+    QAction *m_restart = nullptr;
+    QAction *m_plug = nullptr;
 };
 
 #endif // SIMWINDOW_H

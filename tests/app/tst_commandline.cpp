@@ -10,6 +10,10 @@ private slots:
     void endsAtOnce_data();
     void endsAtOnce();
     void batchModeKeepsRunning();
+    void withoutDisplay_data();
+    void withoutDisplay();
+    void runCommandHelp_data();
+    void runCommandHelp();
 
 private:
     QProcessEnvironment environment() const;
@@ -102,6 +106,75 @@ void TestCommandLine::batchModeKeepsRunning()
 
     process.terminate();
     QVERIFY(process.waitForFinished(10000));
+}
+
+void TestCommandLine::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expectedOutput");
+
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--batch-mode");
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << 0 << QStringLiteral("--port <port>");
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
+                               << QStringLiteral("Pelta RovIre Controller 0.3");
+    QTest::newRow("-v after a port") << QStringList{QStringLiteral("--port"), QStringLiteral("kit"),
+                                                    QStringLiteral("-v")}
+                                     << 0 << QStringLiteral("Pelta RovIre Controller 0.3");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--no-such-option")} << 1
+                                    << QStringLiteral("no-such-option");
+    QTest::newRow("batch mode") << QStringList{QStringLiteral("--batch-mode")} << 1
+                                << QStringLiteral("--batch-mode needs a display");
+}
+
+// Over SSH, with no display to reach: what only prints works, and batch
+// mode says what it lacks instead of aborting.
+void TestCommandLine::withoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expectedOutput);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(CONTROLLER_PATH), arguments);
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(process.waitForFinished(30000), "the controller did not end by itself");
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput()
+                                                  + process.readAllStandardError());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(output));
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(output.contains(expectedOutput), qPrintable(output));
+}
+
+void TestCommandLine::runCommandHelp_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("--help") << QStringLiteral("--help") << 0;
+    QTest::newRow("-h") << QStringLiteral("-h") << 0;
+    QTest::newRow("unknown option") << QStringLiteral("--nosim") << 2;
+}
+
+// The run command tells its usage before it builds or starts anything.
+void TestCommandLine::runCommandHelp()
+{
+    QFETCH(QString, argument);
+    QFETCH(int, exitCode);
+
+    QProcess process;
+    process.start(QStringLiteral("bash"), {QStringLiteral(RUN_CONTROLLER_PATH), argument});
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(process.waitForFinished(30000), "the run command did not end by itself");
+    QCOMPARE(process.exitCode(), exitCode);
+    const QByteArray usage = exitCode == 0 ? process.readAllStandardOutput() : process.readAllStandardError();
+    QVERIFY2(usage.contains("Usage: tools/run-controller.sh [--no-sim | PORT]"), usage.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

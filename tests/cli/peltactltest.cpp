@@ -1,6 +1,7 @@
 #include "peltactltest.h"
 
 #include "simboard.h"
+#include "testpictures.h"
 
 #include <QtTest>
 
@@ -26,6 +27,14 @@ QStringList inDir(QStringList texts, const QString &dir)
 {
     texts.replaceInStrings(QStringLiteral("@dir/"), dir + QLatin1Char('/'));
     return texts;
+}
+
+bool writeTestFiles(const QString &dir)
+{
+    if (TestPictures::writeKinds(dir).isEmpty())
+        return false;
+    QFile text(QDir(dir).filePath(QStringLiteral("notes.txt")));
+    return text.open(QIODevice::WriteOnly) && text.write("not a picture\n") > 0;
 }
 
 bool boardReceivedOnly(SimBoard *board, const QByteArray &expected)

@@ -25,6 +25,10 @@ QStringList strings(std::initializer_list<const char *> items);
 QString inDir(QString text, const QString &dir);
 QStringList inDir(QStringList texts, const QString &dir);
 
+// The picture files of TestPictures::writeKinds() and notes.txt, a text file
+// that is no picture, written into the folder; false on failure.
+bool writeTestFiles(const QString &dir);
+
 // Waits until the board has received exactly this, then a little longer
 // to see that nothing follows.
 bool boardReceivedOnly(SimBoard *board, const QByteArray &expected);

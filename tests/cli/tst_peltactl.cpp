@@ -1,6 +1,7 @@
 // The real peltactl program against simulated kits: the bytes each command
 // sends, what it refuses before sending anything more, its exit codes, its
-// JSON, and its preview against the simulated panel's screen.
+// help, its JSON, the board's restart, and its preview against the simulated
+// panel's screen.
 
 #include "modelinfo.h"
 #include "panelstream.h"
@@ -14,6 +15,7 @@
 #include "testpictures.h"
 
 #include <QtTest>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,6 +41,8 @@ private slots:
 
     void helpAndVersion_data();
     void helpAndVersion();
+    void commandHelp_data();
+    void commandHelp();
     void commandBytes_data();
     void commandBytes();
     void refused_data();
@@ -50,12 +54,20 @@ private slots:
     void progressOnlyOnTerminal();
     void restoreAsksOnTerminal_data();
     void restoreAsksOnTerminal();
+    void restart_data();
+    void restart();
+    void listWithoutKits_data();
+    void listWithoutKits();
     void json_data();
     void json();
     void infoLines();
     void preview_data();
     void preview();
+    void previewFormats_data();
+    void previewFormats();
     void previewOfTurnedPanelIsUpright();
+    void previewInView_data();
+    void previewInView();
     void previewAsSimulatorShowsIt();
 
 private:
@@ -71,10 +83,8 @@ void TestPeltactl::initTestCase()
 {
     QVERIFY2(QFileInfo::exists(QStringLiteral(PELTACTL_PATH)), PELTACTL_PATH);
     QVERIFY(m_dir.isValid());
-    QVERIFY(!TestPictures::writeKinds(m_dir.path()).isEmpty());
-    QFile text(m_dir.filePath(QStringLiteral("notes.txt")));
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("not a picture\n");
+    QVERIFY(writeTestFiles(m_dir.path()));
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder")));
 }
 
 void TestPeltactl::init()
@@ -116,9 +126,12 @@ void TestPeltactl::helpAndVersion_data()
         QStringLiteral("  slideshow IMAGE... [--delay SECONDS]"),
         QStringLiteral("  led on|off|MA [--default] "),
         QStringLiteral("  restore [--yes] "),
+        QStringLiteral("  reset "),
         QStringLiteral("  preview IMAGE -o OUT.png [--model NAME]"),
         QStringLiteral("  compare IMAGE -o SHEET.png [--model NAME]"),
+        QStringLiteral("  export IMAGE... -o OUT [--model NAME]"),
         QStringLiteral("  stream [FILE|-] [--fps N]"),
+        QStringLiteral("  help [COMMAND] "),
         QStringLiteral("-p, --port PORT"),
         QStringLiteral("--json"),
         QStringLiteral("-q, --quiet"),
@@ -131,7 +144,10 @@ void TestPeltactl::helpAndVersion_data()
         QStringLiteral("--yes"),
         QStringLiteral("-o, --output FILE"),
         QStringLiteral("--model NAME"),
+        QStringLiteral("--format F"),
+        QStringLiteral("--name NAME"),
         QStringLiteral("--watch"),
+        QStringLiteral("--start"),
         QStringLiteral("--fps N"),
         QStringLiteral("--dither NAME"),
         QStringLiteral("--serpentine"),
@@ -147,7 +163,7 @@ void TestPeltactl::helpAndVersion_data()
     const QStringList version = {QStringLiteral("peltactl " PELTA_VERSION "\n")};
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << help;
     QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << help;
-    QTest::newRow("help after a command") << QStringList{QStringLiteral("show"), QStringLiteral("--help")} << help;
+    QTest::newRow("help command alone") << QStringList{QStringLiteral("help")} << help;
     QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << version;
     QTest::newRow("-v") << QStringList{QStringLiteral("-v")} << version;
 }
@@ -168,18 +184,71 @@ void TestPeltactl::helpAndVersion()
         QCOMPARE(out, expected.first());
 }
 
+void TestPeltactl::commandHelp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<QStringList>("options"); // every option the help lists, in order
+
+    const QStringList picture = strings({"--serpentine", "--linear", "--invert", "--brightness", "--contrast",
+                                         "--rotate", "--fit"});
+    QTest::newRow("help COMMAND") << strings({"help", "show"}) << "show IMAGE [--slot N] [--watch]"
+                                  << strings({"--slot", "--watch", "--dither"}) + picture;
+    QTest::newRow("COMMAND --help") << strings({"show", "--help"}) << "show IMAGE [--slot N] [--watch]"
+                                    << strings({"--slot", "--watch", "--dither"}) + picture;
+    QTest::newRow("-h before the command, with other options")
+            << strings({"-h", "-p", "kit", "slideshow"}) << "slideshow IMAGE... [--delay SECONDS] [--start]"
+            << strings({"--delay", "--start", "--dither"}) + picture;
+    QTest::newRow("compare, without --dither") << strings({"help", "compare"})
+                                               << "compare IMAGE -o SHEET.png [--model NAME]"
+                                               << strings({"--output", "--model"}) + picture;
+    QTest::newRow("command without options") << strings({"reset", "--help"}) << "reset" << QStringList();
+    QTest::newRow("help of help") << strings({"help", "help"}) << "help [COMMAND]" << QStringList();
+}
+
+void TestPeltactl::commandHelp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, usage);
+    QFETCH(QStringList, options);
+
+    const PeltactlRun run = runPeltactl(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString out = QString::fromLocal8Bit(run.out);
+    QVERIFY2(out.startsWith(QStringLiteral("Usage: peltactl [options] %1\n\n").arg(usage)), qPrintable(out));
+    // No list of the commands, and the options that apply, of no other command.
+    QVERIFY2(!out.contains(QLatin1String("Commands:")) && !out.contains(QLatin1String("Exit status:")),
+             qPrintable(out));
+    QStringList listed;
+    const QRegularExpression entry(QStringLiteral("^  (?:-[a-z], |    )(--[a-z-]+)"));
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (match.hasMatch())
+            listed << match.captured(1);
+    }
+    QCOMPARE(listed, options);
+}
+
 void TestPeltactl::commandBytes_data()
 {
     QTest::addColumn<QString>("model");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<QString>("portGiven"); // "option", "environment", "relative path", "name here"
+    QTest::addColumn<QString>("note"); // on standard error
 
     const char *mono = "LS027B7DH01";
     const char *colour = "LPM027M128B";
     auto row = [](const char *name, const char *model, std::initializer_list<const char *> arguments,
                   const QByteArray &expected, const char *portGiven = "option") {
-        QTest::newRow(name) << model << strings(arguments) << expected << portGiven;
+        QTest::newRow(name) << model << strings(arguments) << expected << portGiven << QString();
+    };
+    // A delay between two of the board's steps: what was stored is said.
+    auto noted = [](const char *name, std::initializer_list<const char *> arguments, const QByteArray &expected,
+                    const char *note) {
+        QTest::newRow(name) << "LS027B7DH01" << strings(arguments) << expected << "option" << note;
     };
 
     row("clear", mono, {"clear"}, cmd("c"));
@@ -203,8 +272,16 @@ void TestPeltactl::commandBytes_data()
     row("slides with shortest delay", colour, {"slides", "55", "--delay", "0.02"},
         cmd("?M") + cmd("!N55,") + cmd("!D1,"));
     row("slides with delay before", mono, {"--delay=3", "slides", "1"}, cmd("?M") + cmd("!N1,") + cmd("!D150,"));
-    row("slides with delay rounded to ticks", mono, {"slides", "2", "--delay", "0.03"},
-        cmd("?M") + cmd("!N2,") + cmd("!D2,"));
+    noted("slides with delay rounded to ticks", {"slides", "2", "--delay", "0.03"},
+          cmd("?M") + cmd("!N2,") + cmd("!D2,"),
+          "peltactl: delay 0.03 s is stored as 0.04 s: the board keeps it in steps of 0.02 s\n");
+    noted("slides with delay rounded down", {"slides", "2", "--delay", "1.009"},
+          cmd("?M") + cmd("!N2,") + cmd("!D50,"),
+          "peltactl: delay 1.009 s is stored as 1.00 s: the board keeps it in steps of 0.02 s\n");
+    row("slides with delay of whole steps", mono, {"slides", "2", "--delay", "0.1"}, cmd("?M") + cmd("!N2,") + cmd("!D5,"));
+    row("slides with delay of whole steps, written long", mono, {"slides", "2", "--delay", "2.340"},
+        cmd("?M") + cmd("!N2,") + cmd("!D117,"));
+    row("reset", mono, {"reset"}, cmd("b"));
     row("model query", mono, {"model"}, cmd("?M"));
     row("model set", mono, {"model", "LPM027M128B"}, cmd("!M9,") + cmd("?M"));
     row("info", mono, {"info"}, cmd("?V") + cmd("?M") + cmd("?C") + cmd("?D") + cmd("?N"));
@@ -226,6 +303,7 @@ void TestPeltactl::commandBytes()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, expected);
     QFETCH(QString, portGiven);
+    QFETCH(QString, note);
 
     SimBoard *board = m_server->board();
     QVERIFY(board->setModelName(model));
@@ -255,8 +333,8 @@ void TestPeltactl::commandBytes()
     const PeltactlRun run = runPeltactl(given, options);
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    // Not a terminal: no progress, and nothing else to say.
-    QCOMPARE(run.err, QByteArray());
+    // Not a terminal: no progress, and nothing else to say but a note.
+    QCOMPARE(QString::fromLocal8Bit(run.err), note);
     QVERIFY(boardReceivedOnly(m_server->board(), expected));
 }
 
@@ -319,6 +397,11 @@ void TestPeltactl::refused_data()
     row("unknown model to preview", mono, strings({"preview", "@dir/plain.png", "--model", "LS000", "-o", "@dir/p.png"}),
         nothing, "unknown model \"LS000\" (");
     row("missing picture", mono, strings({"show", "@dir/missing.png"}), nothing, "cannot read the picture");
+    row("folder as picture", mono, strings({"show", "@dir/folder"}), nothing, "/folder: it is a folder");
+    row("folder among the slideshow's pictures", mono, strings({"slideshow", "@dir/plain.png", "@dir/folder"}),
+        nothing, "/folder: it is a folder");
+    row("preview into an unknown format", mono, strings({"preview", "@dir/plain.png", "-o", "@dir/p.xyz"}), nothing,
+        "/p.xyz: \"xyz\" is not a picture format that can be written (");
     row("not a picture", mono, strings({"show", "@dir/notes.txt", "--slot", "1"}), nothing, "cannot read the picture");
     row("slideshow with one bad picture", mono, strings({"slideshow", "@dir/plain.png", "@dir/notes.txt"}), nothing,
         "cannot read the picture");
@@ -331,6 +414,8 @@ void TestPeltactl::refused_data()
     row("missing argument", mono, strings({"store"}), nothing, "wrong number of arguments for store");
     row("extra argument", mono, strings({"clear", "all"}), nothing, "wrong number of arguments for clear");
     row("unknown command", mono, strings({"paint"}), nothing, "unknown command \"paint\"");
+    row("help of an unknown command", mono, strings({"help", "paint"}), nothing, "unknown command \"paint\"");
+    row("--help of an unknown command", mono, strings({"paint", "--help"}), nothing, "unknown command \"paint\"");
     row("unknown option", mono, strings({"clear", "--colour"}), nothing, "unknown option --colour");
     row("no command", mono, strings({}), nothing, "no command");
     row("timeout 0", mono, strings({"--timeout", "0", "info"}), nothing, "timeout 0 s is out of range");
@@ -384,6 +469,12 @@ void TestPeltactl::kitProblems_data()
         "", 2, "cannot open the port");
     row("no kit attached", {"fill", "red"}, "", 2, "No kit found: plug one in or name its port with --port\n");
     row("restore refused before the port is opened", {"-p", "/dev/no-such-kit", "restore"}, "", 1, "--yes");
+    // Paths that are there but no serial port: said so, as the system's reason would not.
+    row("regular file as port", {"-p", "notes.txt", "clear"}, "", 2,
+        "peltactl: cannot open the port notes.txt: Not a serial port (a regular file)\n");
+    row("folder as port", {"reset"}, "folder", 2, "peltactl: cannot open the port folder: Not a serial port (a folder)\n");
+    row("device as port", {"-p", "/dev/null", "info"}, "", 2,
+        "peltactl: cannot open the port /dev/null: Not a serial port\n");
 
     // A kit that never answers.
     row("no answer to the model query", {"--timeout", "0.3", "-p", "@silent", "store", "1"}, "", 3,
@@ -563,6 +654,101 @@ void TestPeltactl::restoreAsksOnTerminal()
         QTest::qWait(100);
         QCOMPARE(board->received(), QByteArray());
     }
+}
+
+void TestPeltactl::restart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("dropsConnection"); // as a board does as it restarts
+    QTest::addColumn<QByteArray>("lastCommands"); // what the board gets last
+    QTest::addColumn<QString>("lastLine");
+
+    const QString reset = QStringLiteral("The board on @port restarts and plays its slideshow until the first "
+                                         "command; the connection ends.");
+    const QString started = QStringLiteral("The board restarts and plays the slideshow; the connection ends.");
+    const QStringList slideshow = strings({"slideshow", "@dir/plain.png", "@dir/photo.jpg", "--delay", "0.5"});
+    for (bool drops : {true, false}) {
+        const char *how = drops ? "board drops the connection" : "board keeps the connection";
+        QTest::addRow("reset, %s", how) << strings({"reset"}) << drops << cmd("b") << reset;
+        QTest::addRow("slideshow --start, %s", how)
+                << slideshow + strings({"--start"}) << drops << cmd("!N2,") + cmd("!D25,") + cmd("b") << started;
+    }
+    QTest::newRow("slideshow without --start")
+            << slideshow << false << cmd("!N2,") + cmd("!D25,")
+            << "The board plays the slideshow when it starts up: to start it, unplug the kit and plug it in again, "
+               "or run \"peltactl reset\".";
+}
+
+void TestPeltactl::restart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, dropsConnection);
+    QFETCH(QByteArray, lastCommands);
+    QFETCH(QString, lastLine);
+
+    SimBoard *board = m_server->board();
+    board->clearReceived();
+    if (dropsConnection) {
+        connect(m_server, &PtyServer::resetRequested, m_server,
+                [this] { QTimer::singleShot(0, m_server, &PtyServer::hangUp); });
+    }
+    const QString port = m_server->portName();
+    const PeltactlRun run = runPeltactl(QStringList{QStringLiteral("-p"), port} + expand(arguments, port));
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.err, QByteArray());
+    const QStringList lines = QString::fromLocal8Bit(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(lines.size() - 1), QString(lastLine).replace(QLatin1String("@port"), port));
+
+    const bool restarts = lastCommands.endsWith(cmd("b"));
+    QVERIFY2(QTest::qWaitFor([&] { return board->received().endsWith(lastCommands); }, ArrivalTimeoutMs),
+             board->received().right(64).toHex().constData());
+    QTest::qWait(100);
+    QVERIFY(board->received().endsWith(lastCommands));
+    QCOMPARE(board->resetCount(), restarts ? 1 : 0);
+    QCOMPARE(m_server->isServing(), !(restarts && dropsConnection));
+}
+
+void TestPeltactl::listWithoutKits_data()
+{
+    QTest::addColumn<bool>("terminal"); // standard error
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("on a terminal") << true << false << QByteArray() << QByteArray("No kits found\n");
+    QTest::newRow("not on a terminal") << false << false << QByteArray() << QByteArray();
+    QTest::newRow("JSON on a terminal") << true << true << QByteArray("[\n]\n") << QByteArray();
+}
+
+void TestPeltactl::listWithoutKits()
+{
+    QFETCH(bool, terminal);
+    QFETCH(bool, json);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+
+    if (kitsAttached())
+        QSKIP("A kit is attached to this machine");
+    RawKit console;
+    QVERIFY(console.isOpen());
+    const QString file = m_dir.filePath(QStringLiteral("list-stderr.txt"));
+    PeltactlOptions options;
+    options.standardErrorFile = terminal ? console.portName() : file;
+    const PeltactlRun run = runPeltactl(json ? strings({"list", "--json"}) : strings({"list"}), options);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, out);
+    // Through a terminal the line arrives after the program ends.
+    if (!err.isEmpty())
+        QVERIFY(QTest::qWaitFor([&console] { return console.received().endsWith('\n'); }, ArrivalTimeoutMs));
+    QTest::qWait(100);
+    QByteArray written = console.received();
+    if (!terminal) {
+        QFile errFile(file);
+        QVERIFY(errFile.open(QIODevice::ReadOnly));
+        written = errFile.readAll();
+    }
+    QCOMPARE(written.replace("\r\n", "\n"), err);
 }
 
 void TestPeltactl::json_data()
@@ -745,6 +931,47 @@ void TestPeltactl::preview()
     QCOMPARE(preview.convertToFormat(QImage::Format_RGB888), seen);
 }
 
+void TestPeltactl::previewFormats_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QByteArray>("format"); // as a picture reader finds it in the file
+
+    QTest::newRow("JPEG") << "preview" << "p.jpg" << QByteArray("jpeg");
+    QTest::newRow("JPEG, upper case") << "preview" << "P.JPEG" << QByteArray("jpeg");
+    QTest::newRow("BMP") << "preview" << "p.bmp" << QByteArray("bmp");
+    QTest::newRow("PPM") << "preview" << "p.ppm" << QByteArray("ppm");
+    QTest::newRow("PNG") << "preview" << "p.png" << QByteArray("png");
+    QTest::newRow("no extension: PNG") << "preview" << "p" << QByteArray("png");
+    QTest::newRow("sheet as JPEG") << "compare" << "sheet.jpg" << QByteArray("jpeg");
+    QTest::newRow("sheet as BMP") << "compare" << "sheet.bmp" << QByteArray("bmp");
+}
+
+void TestPeltactl::previewFormats()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, output);
+    QFETCH(QByteArray, format);
+
+    const QString file = picture(QStringLiteral("photo.jpg"));
+    const QString reference = m_dir.filePath(command + QStringLiteral("-reference.png"));
+    const QString out = m_dir.filePath(output);
+    QFile::remove(out);
+    const QStringList model = {QStringLiteral("--model"), QStringLiteral("LPM027M128B")};
+    QCOMPARE(runPeltactl(QStringList{command, file, QStringLiteral("-o"), reference} + model).exitCode, 0);
+    const PeltactlRun run = runPeltactl(QStringList{command, file, QStringLiteral("-o"), out} + model);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+
+    QCOMPARE(QImageReader::imageFormat(out), format);
+    const QImage written(out);
+    const QImage expected(reference, "PNG");
+    QCOMPARE(written.size(), expected.size());
+    // Lossless formats hold the very pixels.
+    if (format != "jpeg")
+        QCOMPARE(written.convertToFormat(QImage::Format_RGB888), expected.convertToFormat(QImage::Format_RGB888));
+}
+
 void TestPeltactl::previewOfTurnedPanelIsUpright()
 {
     // A dark corner at the top left of an upright picture stays there.
@@ -767,6 +994,59 @@ void TestPeltactl::previewOfTurnedPanelIsUpright()
     QCOMPARE(preview.pixel(29, 19), qRgb(0, 0, 0));
     QCOMPARE(preview.pixel(30, 20), qRgb(255, 255, 255));
     QCOMPARE(preview.pixel(143, 167), qRgb(255, 255, 255));
+}
+
+void TestPeltactl::previewInView_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QSize>("written");
+
+    QTest::newRow("landscape panel held upright")
+        << "LS027B7DH01" << QSize(240, 400) << "portrait" << QSize(240, 400);
+    QTest::newRow("landscape panel in its own view")
+        << "LS027B7DH01" << QSize(400, 240) << "landscape" << QSize(400, 240);
+    QTest::newRow("panel turned by 180, on its side")
+        << "LS013B7DH05" << QSize(168, 144) << "landscape" << QSize(168, 144);
+    QTest::newRow("no view: the panel's own pixels")
+        << "LS027B7DH01" << QSize(240, 400) << "" << QSize(400, 240);
+    QTest::newRow("unknown view: nothing written") << "LS027B7DH01" << QSize(240, 400) << "upside-down" << QSize();
+}
+
+// With a view, a picture in that view's orientation comes out upright.
+void TestPeltactl::previewInView()
+{
+    QFETCH(QString, model);
+    QFETCH(QSize, size);
+    QFETCH(QString, view);
+    QFETCH(QSize, written);
+
+    // A dark corner at the top left, in black and white only.
+    QImage upright(size, QImage::Format_RGB888);
+    upright.fill(Qt::white);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 30; ++x)
+            upright.setPixel(x, y, qRgb(0, 0, 0));
+    }
+    const QString file = m_dir.filePath(QStringLiteral("corner.png"));
+    QVERIFY(upright.save(file));
+    const QString out = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
+    QStringList arguments{QStringLiteral("preview"), file, QStringLiteral("--model"), model, QStringLiteral("-o"), out};
+    if (!view.isEmpty())
+        arguments << QStringLiteral("--view") << view;
+    const PeltactlRun run = runPeltactl(arguments);
+    if (!written.isValid()) {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("view \"upside-down\" is neither portrait nor landscape"), run.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    const QImage preview = QImage(out).convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(preview.size(), written);
+    if (!view.isEmpty())
+        QCOMPARE(preview, upright);
 }
 
 void TestPeltactl::previewAsSimulatorShowsIt()

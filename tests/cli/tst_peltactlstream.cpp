@@ -9,6 +9,7 @@
 #include "peltactlrun.h"
 #include "peltactltest.h"
 #include "picturereader.h"
+#include "rawkit.h"
 #include "simboard.h"
 #include "slowkit.h"
 #include "testpictures.h"
@@ -17,6 +18,7 @@
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <cstdio>
@@ -125,9 +127,13 @@ private slots:
     void nothingToShow_data();
     void nothingToShow();
     void humanSummary();
+    void rateIsShownOverTime_data();
+    void rateIsShownOverTime();
     void kitPulledDuringStream();
     void watchShowsChangedFile_data();
     void watchShowsChangedFile();
+    void watchTellsOnTerminal_data();
+    void watchTellsOnTerminal();
     void refusedFramesCountOnce_data();
     void refusedFramesCountOnce();
     void floodOfBrokenPieces();
@@ -412,6 +418,52 @@ void TestPeltactlStream::humanSummary()
     QVERIFY(lines.at(0).endsWith(QLatin1String(" 1")) && lines.at(1).endsWith(QLatin1String(" 1")));
 }
 
+void TestPeltactlStream::rateIsShownOverTime_data()
+{
+    QTest::addColumn<bool>("json");
+
+    QTest::newRow("lines") << false;
+    QTest::newRow("JSON") << true;
+}
+
+void TestPeltactlStream::rateIsShownOverTime()
+{
+    QFETCH(bool, json);
+
+    SlowKit kit(QStringLiteral("LS027B7DH01"), FastBytesPerTick, 2);
+    QVERIFY(kit.isOpen());
+    QByteArray all;
+    for (int i = 0; i < 12; ++i)
+        all += png(i);
+    const QString input = m_dir.filePath(QStringLiteral("rate.bin"));
+    QVERIFY(writeFile(input, all));
+    QStringList arguments = {QStringLiteral("stream"), input, QStringLiteral("-p"), kit.portName()};
+    if (json)
+        arguments << QStringLiteral("--json");
+    const PeltactlRun run = runPeltactl(arguments);
+    QCOMPARE(run.exitCode, 0);
+
+    // The rate as printed is the frames shown over the time as printed.
+    if (json) {
+        const QJsonObject stats = statistics(run.out);
+        const int shown = number(stats, "frames_shown");
+        const double seconds = stats.value(QLatin1String("seconds")).toDouble();
+        const double fps = stats.value(QLatin1String("fps")).toDouble();
+        QVERIFY(shown >= 2);
+        const double expected = seconds > 0 ? qRound64(shown / seconds * 100) / 100.0 : 0;
+        QVERIFY2(qAbs(fps - expected) < 1e-9, run.out.constData());
+        return;
+    }
+    const QString out = QString::fromLocal8Bit(run.out);
+    const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("Frames shown: +(\\d+)\n")).match(out);
+    const QRegularExpressionMatch time = QRegularExpression(QStringLiteral("Time: +([0-9.]+) s\n")).match(out);
+    const QRegularExpressionMatch rate = QRegularExpression(QStringLiteral("Rate: +([0-9.]+) frames/s\n")).match(out);
+    QVERIFY2(shown.hasMatch() && time.hasMatch() && rate.hasMatch(), qPrintable(out));
+    const double seconds = time.captured(1).toDouble();
+    const double expected = seconds > 0 ? shown.captured(1).toInt() / seconds : 0;
+    QCOMPARE(rate.captured(1), QString::number(expected, 'f', 1));
+}
+
 void TestPeltactlStream::kitPulledDuringStream()
 {
     SlowKit kit(QStringLiteral("LS027B7DH01"), 500, 5);
@@ -495,6 +547,67 @@ void TestPeltactlStream::watchShowsChangedFile()
     QCOMPARE(shownInTurn(), expected);
     if (storing)
         QCOMPARE(kit.board()->slotImage(1), expected.last());
+}
+
+void TestPeltactlStream::watchTellsOnTerminal_data()
+{
+    QTest::addColumn<bool>("quiet");
+
+    QTest::newRow("on a terminal") << false;
+    QTest::newRow("--quiet on a terminal") << true;
+}
+
+void TestPeltactlStream::watchTellsOnTerminal()
+{
+    QFETCH(bool, quiet);
+
+    const QString model = QStringLiteral("LS027B7DH01");
+    SlowKit kit(model, FastBytesPerTick, 2);
+    RawKit console;
+    QVERIFY(kit.isOpen() && console.isOpen());
+    const QString file = m_dir.filePath(QStringLiteral("told.png"));
+    QVERIFY(writeFile(file, png(0)));
+    QStringList arguments = {QStringLiteral("show"), file, QStringLiteral("--watch"), QStringLiteral("--slot"),
+                             QStringLiteral("3"), QStringLiteral("-p"), kit.portName()};
+    if (quiet)
+        arguments << QStringLiteral("--quiet");
+    PeltactlOptions options;
+    options.standardErrorFile = console.portName();
+    QProcess process;
+    startPeltactl(&process, arguments, options);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return kit.pictures().size() == 1; }, ArrivalTimeoutMs));
+    QVERIFY(writeFile(file, png(1)));
+    QVERIFY(QTest::qWaitFor([&] { return kit.pictures().size() >= 2; }, ArrivalTimeoutMs));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ArrivalTimeoutMs));
+    QCOMPARE(process.exitCode(), 0);
+    auto lines = [&console] {
+        return QString::fromLocal8Bit(console.received()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'),
+                                                                                         Qt::SkipEmptyParts);
+    };
+    if (quiet) {
+        QTest::qWait(100);
+        QCOMPARE(console.received(), QByteArray());
+        return;
+    }
+    // Everything has been written; through the terminal and to the kit it
+    // may still be on its way. A line for every upload the kit got.
+    auto toldEveryUpload = [&] { return lines().size() == 1 + kit.pictures().size(); };
+    QVERIFY2(QTest::qWaitFor(toldEveryUpload, ArrivalTimeoutMs), console.received().constData());
+    QTest::qWait(200);
+    QVERIFY2(toldEveryUpload(), console.received().constData());
+    const QStringList told = lines();
+    // What is watched and how to stop, then each upload: its time, the file, and its bytes.
+    QVERIFY2(told.first().startsWith(QStringLiteral("Watching %1: ").arg(file)), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QLatin1String("Ctrl+C")), qPrintable(told.first()));
+    const int bytes = 4 + modelCatalog.value(model).bytesPerImage() + 4; // the upload and the store
+    const QRegularExpression upload(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  %1  %2 bytes$")
+                                            .arg(QRegularExpression::escape(file))
+                                            .arg(bytes));
+    for (int i = 1; i < told.size(); ++i)
+        QVERIFY2(upload.match(told.at(i)).hasMatch(), qPrintable(told.at(i)));
 }
 
 void TestPeltactlStream::refusedFramesCountOnce_data()

@@ -1,5 +1,11 @@
+#include "factoryimages.h"
+#include "imageencoder.h"
+#include "panelstream.h"
+#include "picturereader.h"
 #include "simboard.h"
 #include "wirebytes.h"
+
+#include <QDir>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -79,6 +85,10 @@ private slots:
     void fill_data();
     void fill();
     void clear();
+    void uploadAfterClearKeepsOldPicture_data();
+    void uploadAfterClearKeepsOldPicture();
+    void clearWithoutUpload_data();
+    void clearWithoutUpload();
 
     void storeAndRecall();
     void slotsOutOfRange_data();
@@ -102,6 +112,8 @@ private slots:
     void commandInWords();
     void powerUp_data();
     void powerUp();
+    void factoryPictures_data();
+    void factoryPictures();
 };
 
 void TestSimBoard::startsAsDocumented()
@@ -238,12 +250,95 @@ void TestSimBoard::clear()
     SimBoard board;
     board.feed(cmd("F7,"));
     board.feed(cmd("c"));
-    QCOMPARE(board.screen(), solidScreen(board, qRgb(0, 0, 0)));
+    // Once it is clear that no upload follows.
+    QTRY_COMPARE(board.screen(), solidScreen(board, qRgb(0, 0, 0)));
 
     // Codes outside the three bits are not a colour: the screen stays.
     board.feed(cmd("F7,") + cmd("F8,") + cmd("F-1,"));
     QCOMPARE(board.screen(), solidScreen(board, qRgb(255, 255, 255)));
     QCOMPARE(board.ignoredCommands(), 2);
+}
+
+void TestSimBoard::uploadAfterClearKeepsOldPicture_data()
+{
+    QTest::addColumn<QByteArrayList>("reads");
+
+    const QByteArray stream = patternStream(modelCatalog.value(QStringLiteral("LS027B7DH01")).bytesPerImage());
+    QTest::newRow("one read") << QByteArrayList{cmd("c") + cmd("D") + stream};
+    QTest::newRow("clear in a read of its own") << QByteArrayList{cmd("c"), cmd("D") + stream};
+    QTest::newRow("split inside the upload's escape")
+        << QByteArrayList{cmd("c") + Esc, QByteArray("D") + stream};
+    QTest::newRow("split after the header") << QByteArrayList{cmd("c") + cmd("D"), stream};
+    QTest::newRow("byte by byte") << QByteArrayList{cmd(""), "c", cmd(""), "D", stream};
+    QTest::newRow("after a command in the same read")
+        << QByteArrayList{QByteArray("\x0e") + cmd("c"), cmd("D") + stream};
+    QTest::newRow("two pictures in a row")
+        << QByteArrayList{cmd("c") + cmd("D") + stream.left(100), stream.mid(100) + cmd("c"),
+                          cmd("D") + stream};
+}
+
+// "\ec\eD" starts an upload: until the new picture is complete the screen
+// shows the old one, never the black of the clear, however the reads split.
+void TestSimBoard::uploadAfterClearKeepsOldPicture()
+{
+    QFETCH(QByteArrayList, reads);
+
+    SimBoard board;
+    board.feed(cmd("F7,"));
+    const QImage white = board.screen();
+    const QImage black = solidScreen(board, qRgb(0, 0, 0));
+    QList<QImage> shown;
+    connect(&board, &SimBoard::screenChanged, &board, [&] { shown << board.screen(); });
+
+    for (const QByteArray &read : reads) {
+        board.feed(read);
+        QVERIFY(board.screen() != black);
+    }
+    const QImage picture = pictureOf(reads.last().right(board.model().bytesPerImage()), board.model());
+    QCOMPARE(board.screen(), picture);
+    QVERIFY(!shown.isEmpty());
+    for (const QImage &screen : qAsConst(shown))
+        QVERIFY(screen == picture);
+    QCOMPARE(board.lastCommand(), QStringLiteral("upload 12000 bytes"));
+    // Nothing is left to clear later.
+    QTest::qWait(2 * SimBoard::LoneClearMs);
+    QCOMPARE(board.screen(), picture);
+    QVERIFY(white != picture);
+}
+
+void TestSimBoard::clearWithoutUpload_data()
+{
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::addColumn<QByteArray>("answer");
+
+    QTest::newRow("a query follows") << QByteArrayList{cmd("c") + cmd("?N")} << QByteArray("slides=1\r\n");
+    QTest::newRow("a query in the next read") << QByteArrayList{cmd("c"), cmd("?N")} << QByteArray("slides=1\r\n");
+    QTest::newRow("an escape, then a query") << QByteArrayList{cmd("c") + Esc, QByteArray("?N")}
+                                             << QByteArray("slides=1\r\n");
+    QTest::newRow("LED on follows") << QByteArrayList{cmd("c") + "\x0e"} << QByteArray();
+    QTest::newRow("another clear") << QByteArrayList{cmd("c") + cmd("c") + cmd("?N")}
+                                   << QByteArray("slides=1\r\n");
+}
+
+// A clear that no upload follows shows before the next command takes effect.
+void TestSimBoard::clearWithoutUpload()
+{
+    QFETCH(QByteArrayList, reads);
+
+    SimBoard board;
+    board.feed(cmd("F7,"));
+    QByteArray answer;
+    for (const QByteArray &read : reads)
+        answer += board.feed(read);
+    QTEST(answer, "answer");
+    QCOMPARE(board.screen(), solidScreen(board, qRgb(0, 0, 0)));
+    QCOMPARE(board.skippedBytes(), qint64(0));
+
+    // A fill right after the clear is what stays.
+    board.feed(cmd("F7,") + cmd("c") + cmd("F1,"));
+    QCOMPARE(board.screen(), solidScreen(board, qRgb(255, 255, 255)));
+    QTest::qWait(2 * SimBoard::LoneClearMs);
+    QCOMPARE(board.screen(), solidScreen(board, qRgb(255, 255, 255)));
 }
 
 void TestSimBoard::storeAndRecall()
@@ -470,8 +565,8 @@ void TestSimBoard::uploadSplitAnywhere()
         reply += board.feed(message.mid(split));
         if (reply != answer || board.screen() != picture || !board.isLedOn() || board.skippedBytes() != 0)
             QFAIL(qPrintable(QStringLiteral("split at byte %1 of %2").arg(split).arg(message.size())));
-        // New panel, clear, picture.
-        QCOMPARE(changed.count(), 3);
+        // New panel, picture: the clear before the upload is not shown.
+        QCOMPARE(changed.count(), 2);
     }
 
     // One byte at a time.
@@ -600,6 +695,62 @@ void TestSimBoard::powerUp()
     QCOMPARE(board.feed(cmd("?N")), QByteArray("slides=") + QByteArray::number(slides) + "\r\n");
     QVERIFY(!board.isSlideshowRunning());
     QCOMPARE(board.skippedBytes(), qint64(0));
+}
+
+void TestSimBoard::factoryPictures_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("pictures");
+
+    QTest::newRow("monochrome, landscape") << "LS027B7DH01" << 9;
+    QTest::newRow("colour, landscape") << "LPM027M128B" << 10;
+    QTest::newRow("turned by 180") << "LS013B7DH05" << 6;
+    QTest::newRow("colour, square") << "LPM013M126A" << 8;
+    QTest::newRow("no factory pictures") << "LS012B7DH02" << 0;
+}
+
+// A board fresh from the factory holds the factory pictures in name order,
+// each as the panel shows it after its upload, and plays them at power-up.
+void TestSimBoard::factoryPictures()
+{
+    QFETCH(QString, model);
+    QFETCH(int, pictures);
+
+    SimBoard board;
+    QVERIFY(board.setModelName(model));
+    board.feed(cmd("F7,"));
+    const QImage screen = board.screen();
+    const qint64 received = board.bytesReceived();
+    const ModelInfo panel = board.model();
+
+    QCOMPARE(board.loadFactoryPictures(), pictures > 0);
+    // Nothing of it counts as received, and the screen stays.
+    QCOMPARE(board.bytesReceived(), received);
+    QCOMPARE(board.screen(), screen);
+    QCOMPARE(board.lastCommand(), QStringLiteral("fill White"));
+    if (pictures == 0) {
+        QCOMPARE(board.slideCount(), SimBoard::DefaultSlideCount);
+        QCOMPARE(board.slotImage(0), solidScreen(board, qRgb(0, 0, 0)));
+        return;
+    }
+    QCOMPARE(board.slideCount(), pictures);
+    QCOMPARE(board.defaultDelay(), 150);
+    QCOMPARE(board.defaultCurrent(), 20000);
+
+    const QString folder = FactoryImages::folderFor(panel.width, panel.height, panel.isRGB);
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    QCOMPARE(names.size(), pictures);
+    for (int slot = 0; slot < pictures; ++slot) {
+        PictureReader reader;
+        const QImage picture = reader.read(QDir(folder).filePath(names.at(slot)));
+        QVERIFY(!picture.isNull());
+        QCOMPARE(board.slotImage(slot), PanelStream::decode(ImageEncoder::encode(picture, panel), panel));
+    }
+    QCOMPARE(board.slotImage(pictures), solidScreen(board, qRgb(0, 0, 0)));
+
+    board.powerUp();
+    QCOMPARE(board.screen(), board.slotImage(0));
+    QVERIFY(board.isSlideshowRunning());
 }
 
 QTEST_GUILESS_MAIN(TestSimBoard)

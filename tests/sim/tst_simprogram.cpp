@@ -1,14 +1,21 @@
 // The simulated kit's program, run as a process as the controller's users and
 // scripts run it: with and without its window.
 
+#include "factoryimages.h"
 #include "imageencoder.h"
 #include "modelinfo.h"
+#include "panelstream.h"
+#include "picturereader.h"
 #include "tavikcommands.h"
 
 #include <QSerialPort>
 #include <QtTest>
 
 #include <initializer_list>
+#include <csignal>
+#include <sys/types.h>
+
+Q_DECLARE_METATYPE(PanelStream::View)
 
 namespace {
 
@@ -76,6 +83,11 @@ private slots:
     void usageErrors();
     void restartPlaysSlideshow_data();
     void restartPlaysSlideshow();
+    void startsFreshFromFactory_data();
+    void startsFreshFromFactory();
+    void linkGoesOnSignals_data();
+    void linkGoesOnSignals();
+    void linkGoesWithTheDisplay();
 };
 
 void TestSimProgram::initTestCase()
@@ -94,6 +106,8 @@ void TestSimProgram::usageErrors_data()
     QTest::newRow("zoom text") << words({"--window", "--zoom", "big"}) << QStringLiteral("Invalid zoom \"big\"");
     QTest::newRow("unknown model, window") << words({"--window", "--model", "LS000"})
                                            << QStringLiteral("Unknown panel model \"LS000\"");
+    QTest::newRow("unknown view") << words({"--view", "sideways"})
+                                  << QStringLiteral("Invalid view \"sideways\": give portrait or landscape");
     QTest::newRow("window as the firmware text")
             << words({"--firmware", "--window", "--zoom", "2"}) << QStringLiteral("--zoom needs --window");
 }
@@ -205,6 +219,138 @@ void TestSimProgram::restartPlaysSlideshow()
     QVERIFY(sim.waitForFinished(TimeoutMs));
     QCOMPARE(sim.exitCode(), 0);
     // The link goes with the kit.
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void TestSimProgram::startsFreshFromFactory_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("factory");
+    QTest::addColumn<PanelStream::View>("view");
+
+    using View = PanelStream::View;
+    QTest::newRow("fresh, held upright") << QStringList() << true << View::Portrait;
+    QTest::newRow("fresh, on its side") << words({"--view", "landscape"}) << true << View::Landscape;
+    QTest::newRow("blank") << words({"--blank"}) << false << View::Portrait;
+    QTest::newRow("blank, in a window") << words({"--blank", "--window"}) << false << View::Portrait;
+}
+
+// A kit as it leaves the factory shows its first factory picture at once,
+// upright as the kit is held, and plays the others; a blank one shows black.
+void TestSimProgram::startsFreshFromFactory()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, factory);
+    QFETCH(PanelStream::View, view);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString screen = dir.filePath(QStringLiteral("screen.png"));
+    const ModelInfo panel = modelCatalog.value(QStringLiteral("LS027B7DH01"));
+    QProcess sim;
+    sim.setProcessEnvironment(environment());
+    sim.start(QStringLiteral(SIM_PATH), arguments + QStringList{QStringLiteral("--screenshot"), screen});
+    QVERIFY(sim.waitForStarted());
+    const QString port = nextLine(sim);
+    QVERIFY(!port.isEmpty());
+
+    QImage expected(panel.width, panel.height, QImage::Format_RGB888);
+    expected.fill(Qt::black);
+    if (factory) {
+        const QString folder = FactoryImages::folderFor(panel.width, panel.height, panel.isRGB);
+        PictureReader reader;
+        const QImage first = reader.read(QDir(folder).filePath(FactoryImages::pictureNames(folder).first()));
+        expected = PanelStream::decode(ImageEncoder::encode(first, panel), panel);
+    }
+    expected = PanelStream::inView(expected, panel, view);
+    QTRY_COMPARE_WITH_TIMEOUT(screenshot(screen), expected, TimeoutMs);
+
+    QSerialPort serial(port);
+    QVERIFY(serial.open(QIODevice::ReadWrite));
+    serial.write(TavikCommands::getSlideCount());
+    QTRY_VERIFY_WITH_TIMEOUT(serial.canReadLine(), TimeoutMs);
+    QCOMPARE(serial.readLine(), factory ? QByteArray("slides=9\r\n") : QByteArray("slides=1\r\n"));
+    serial.close();
+
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(TimeoutMs));
+}
+
+void TestSimProgram::linkGoesOnSignals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<int>>("signalNumbers");
+
+    QTest::newRow("Ctrl+C") << QStringList() << QList<int>{SIGINT};
+    QTest::newRow("SIGTERM") << QStringList() << QList<int>{SIGTERM};
+    QTest::newRow("hang-up") << QStringList() << QList<int>{SIGHUP};
+    // As a run command's Ctrl+C reaches the kit, and its SIGTERM at once.
+    QTest::newRow("Ctrl+C, then SIGTERM") << QStringList() << QList<int>{SIGINT, SIGTERM};
+    QTest::newRow("window, Ctrl+C, then SIGTERM") << words({"--window"}) << QList<int>{SIGINT, SIGTERM};
+    QTest::newRow("window, hang-up") << words({"--window"}) << QList<int>{SIGHUP};
+}
+
+// However the kit is ended, its link goes with it: left behind, it would
+// point at a terminal that another program may get next.
+void TestSimProgram::linkGoesOnSignals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<int>, signalNumbers);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("port"));
+    QProcess sim;
+    sim.setProcessEnvironment(environment());
+    sim.start(QStringLiteral(SIM_PATH), arguments + QStringList{QStringLiteral("--blank"), QStringLiteral("--link"), link});
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(!nextLine(sim).isEmpty());
+    QVERIFY(QFileInfo(link).isSymLink());
+
+    for (int number : signalNumbers)
+        QCOMPARE(::kill(pid_t(sim.processId()), number), 0);
+    QVERIFY(sim.waitForFinished(TimeoutMs));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+// The kit's window on an X server that goes away: Qt ends the program at
+// once, and the link still goes.
+void TestSimProgram::linkGoesWithTheDisplay()
+{
+    const QString xvfbPath = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfbPath.isEmpty())
+        QSKIP("needs Xvfb");
+    QProcess xvfb;
+    // Xvfb picks a free display and writes its number once it takes clients.
+    xvfb.start(xvfbPath, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")});
+    QVERIFY(xvfb.waitForStarted());
+    const QString display = nextLine(xvfb);
+    QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("port"));
+    QProcessEnvironment env = environment(QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
+    // Qt ends the program from inside its event loop, its own objects left
+    // as they are: under the sanitizers, that is no leak of the kit's.
+    const QString sanitizer = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               sanitizer.isEmpty() ? QStringLiteral("detect_leaks=0") : sanitizer + QStringLiteral(":detect_leaks=0"));
+    QProcess sim;
+    sim.setProcessEnvironment(env);
+    sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--window"), QStringLiteral("--blank"),
+                                         QStringLiteral("--link"), link});
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(!nextLine(sim).isEmpty());
+    QVERIFY(QFileInfo(link).isSymLink());
+
+    xvfb.terminate();
+    QVERIFY(xvfb.waitForFinished(TimeoutMs));
+    QVERIFY(sim.waitForFinished(TimeoutMs));
     QVERIFY(!QFileInfo(link).isSymLink());
 }
 

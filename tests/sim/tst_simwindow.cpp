@@ -1,6 +1,7 @@
 // The simulated kit's window, driven by a controller session over the kit's
 // pseudo-terminal: what it shows of the panel, the light and the status, the
-// power-up slideshow and putting another panel on.
+// power-up slideshow, how the kit is held, restarting, unplugging and putting
+// another panel on.
 
 #include "imageencoder.h"
 #include "panelstream.h"
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(PanelStream::View)
 
 namespace {
 
@@ -64,6 +67,11 @@ QImage expectedView(const QImage &seen, bool isRGB, int zoom)
     return view;
 }
 
+QImage readPng(const QString &file)
+{
+    return QImage(file).convertToFormat(QImage::Format_RGB888);
+}
+
 } // namespace
 
 class TestSimWindow : public QObject
@@ -82,9 +90,18 @@ private slots:
     void slideshowStopsAtFirstCommand_data();
     void slideshowStopsAtFirstCommand();
     void panelSwapFromWindow();
+    void defaultView_data();
+    void defaultView();
+    void turnView_data();
+    void turnView();
+    void uploadsShowNoBlack();
+    void unplugAndPlugIn();
+    void restartPlaysFactorySlideshow();
 
 private:
-    bool startKit(const QString &model);
+    // Starts the kit with the panel held in its own orientation, or in the
+    // kit's default view.
+    bool startKit(const QString &model, bool ownView = true);
     bool connectSession(TavikProtocol *session);
     QImage grabbedScreen() const;
     QImage boardAsSeen() const;
@@ -108,9 +125,13 @@ void TestSimWindow::cleanup()
     m_kit.reset();
 }
 
-bool TestSimWindow::startKit(const QString &model)
+bool TestSimWindow::startKit(const QString &model, bool ownView)
 {
-    if (!m_kit->board()->setModelName(model) || !m_kit->start())
+    if (!m_kit->board()->setModelName(model))
+        return false;
+    if (ownView)
+        m_kit->setView(PanelStream::ownView(m_kit->board()->model()));
+    if (!m_kit->start())
         return false;
     m_window.reset(new SimWindow(m_kit.get()));
     m_window->show();
@@ -388,7 +409,7 @@ void TestSimWindow::slideshowStopsAtFirstCommand()
 
 void TestSimWindow::panelSwapFromWindow()
 {
-    QVERIFY(startKit(QStringLiteral("LS027B7DH01")));
+    QVERIFY(startKit(QStringLiteral("LS027B7DH01"), false));
     TavikProtocol session;
     QVERIFY(connectSession(&session));
     QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Controller connected")), TimeoutMs);
@@ -417,6 +438,199 @@ void TestSimWindow::panelSwapFromWindow()
                                                           QByteArray("LS013B7DH05")}),
                              TimeoutMs);
     QCOMPARE(again.width(), 144);
+}
+
+void TestSimWindow::defaultView_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<PanelStream::View>("view");
+
+    using View = PanelStream::View;
+    QTest::newRow("landscape, portrait factory pictures") << "LS027B7DH01" << View::Portrait;
+    QTest::newRow("colour landscape, portrait factory pictures") << "LPM027M128B" << View::Portrait;
+    QTest::newRow("320 x 240, portrait factory pictures") << "LS044Q7DH01" << View::Portrait;
+    QTest::newRow("landscape without factory pictures") << "LS011B7DH03" << View::Landscape;
+    QTest::newRow("portrait") << "LS032B7DD02" << View::Portrait;
+    QTest::newRow("square") << "LPM013M126A" << View::Portrait;
+}
+
+void TestSimWindow::defaultView()
+{
+    QFETCH(QString, model);
+    QFETCH(PanelStream::View, view);
+    QCOMPARE(SimKit::defaultView(model), view);
+}
+
+void TestSimWindow::turnView_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("turnFirst");
+
+    QTest::newRow("landscape panel held upright by default") << "LS027B7DH01" << QSize(240, 400) << false;
+    QTest::newRow("landscape panel turned to its side") << "LS027B7DH01" << QSize(400, 240) << true;
+    QTest::newRow("colour panel held upright by default") << "LPM027M128B" << QSize(240, 400) << false;
+    QTest::newRow("panel turned by 180, on its side") << "LS013B7DH05" << QSize(168, 144) << true;
+}
+
+// A picture in the orientation the kit is held in reads upright in the
+// window, in the screenshot and in the saved screen; "Turn view" turns all
+// three a quarter.
+void TestSimWindow::turnView()
+{
+    QFETCH(QString, model);
+    QFETCH(QSize, picture);
+    QFETCH(bool, turnFirst);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString screenshot = dir.filePath(QStringLiteral("screenshot.png"));
+    m_kit->setScreenshotFile(screenshot);
+    QVERIFY(startKit(model, false));
+    const ModelInfo panel = m_kit->board()->model();
+    auto *turn = m_window->findChild<QAction *>(QStringLiteral("action_TurnView"));
+    QVERIFY(turn);
+    QCOMPARE(turn->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    if (turnFirst)
+        turn->trigger();
+
+    // Pure colours in blocks, at the size the panel takes them whole.
+    QImage image = panelPicture(ModelInfo{picture.width(), picture.height(), panel.isRGB, false, 0}, 4);
+    TavikProtocol session;
+    QVERIFY(connectSession(&session));
+    session.sendImage(&image);
+    const int zoom = m_window->zoom();
+    QTRY_COMPARE_WITH_TIMEOUT(grabbedScreen(), expectedView(image, panel.isRGB, zoom), TimeoutMs);
+    QCOMPARE(m_window->panelView()->screenRect().size(), picture * zoom);
+    QTRY_COMPARE_WITH_TIMEOUT(readPng(screenshot), image, TimeoutMs);
+    const QString saved = dir.filePath(QStringLiteral("saved.png"));
+    QVERIFY(m_window->saveScreen(saved));
+    QCOMPARE(readPng(saved), image);
+
+    // The other way: the same pixels a quarter turn clockwise when the kit
+    // is put down as the panel lies, anticlockwise when it is held up from it.
+    turn->trigger();
+    const bool wasOwnView = (picture.width() > picture.height()) == (panel.width > panel.height);
+    const QImage turned = image.transformed(QTransform().rotate(wasOwnView ? -90 : 90))
+                                  .convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(grabbedScreen(), expectedView(turned, panel.isRGB, zoom));
+    QCOMPARE(m_window->panelView()->screenRect().size(), picture.transposed() * zoom);
+    QTRY_COMPARE_WITH_TIMEOUT(readPng(screenshot), turned, TimeoutMs);
+    QVERIFY(m_window->saveScreen(saved));
+    QCOMPARE(readPng(saved), turned);
+    // Only the view turned, not the panel's pixels.
+    QCOMPARE(boardAsSeen().size(), QSize(panel.width, panel.height));
+}
+
+// The clear before every upload never shows: each change on the screen is
+// a whole picture, never the black between two.
+void TestSimWindow::uploadsShowNoBlack()
+{
+    QVERIFY(startKit(QStringLiteral("LPM027M128B")));
+    TavikProtocol session;
+    QVERIFY(connectSession(&session));
+    session.fillScreen(QStringLiteral("White"));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Last command: fill White")), TimeoutMs);
+
+    const ModelInfo panel = m_kit->board()->model();
+    QImage dark(panel.width, panel.height, QImage::Format_RGB888);
+    dark.fill(Qt::black);
+    const QImage blackView = expectedView(dark, true, m_window->zoom());
+    QList<QImage> shown;
+    QObject watch;
+    // After the window's own slot: the window has the new screen then.
+    connect(m_kit->board(), &SimBoard::screenChanged, &watch, [&] { shown << grabbedScreen(); });
+
+    QList<QImage> pictures;
+    for (int seed = 0; seed < 5; ++seed) {
+        pictures << panelPicture(panel, seed);
+        session.sendImage(&pictures.last());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(boardAsSeen(), pictures.last(), TimeoutMs);
+    QTest::qWait(2 * SimBoard::LoneClearMs);
+    QCOMPARE(shown.size(), pictures.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        QVERIFY2(shown.at(i) != blackView, qPrintable(QStringLiteral("change %1 is black").arg(i)));
+        QCOMPARE(shown.at(i), expectedView(pictures.at(i), true, m_window->zoom()));
+    }
+}
+
+// Unplugged, the port goes away and the controller loses the kit; plugged in
+// again, the kit comes back on a new port and the controller reconnects.
+void TestSimWindow::unplugAndPlugIn()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("port"));
+    m_kit->setLink(link);
+    QVERIFY(startKit(QStringLiteral("LS027B7DH01")));
+    TavikProtocol session;
+    QVERIFY(connectSession(&session));
+    session.turnLEDOn();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->panelView()->isLightOn(), TimeoutMs);
+    const QString firstPort = m_kit->portName();
+    QCOMPARE(QFileInfo(link).symLinkTarget(), firstPort);
+
+    auto *plug = m_window->findChild<QAction *>(QStringLiteral("action_Plug"));
+    auto *restart = m_window->findChild<QAction *>(QStringLiteral("action_Restart"));
+    QVERIFY(plug && restart);
+    QCOMPARE(plug->text(), QStringLiteral("Unplug"));
+    QSignalSpy lost(&session, &TavikProtocol::disconnected);
+    QSignalSpy serving(m_kit.get(), &SimKit::serving);
+    plug->trigger();
+
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, TimeoutMs);
+    QVERIFY(!m_kit->isServing());
+    QVERIFY(!QFileInfo(link).exists());
+    QCOMPARE(plug->text(), QStringLiteral("Plug in"));
+    QVERIFY(!restart->isEnabled());
+    QVERIFY(status().contains(QStringLiteral("Unplugged: no port")));
+    QVERIFY(!m_window->panelView()->isLightOn());
+    // It stays away until plugged in; a restart meanwhile does nothing.
+    m_kit->powerCycle();
+    QTest::qWait(300);
+    QCOMPARE(serving.count(), 0);
+
+    plug->trigger();
+    QCOMPARE(serving.count(), 1);
+    QCOMPARE(plug->text(), QStringLiteral("Unplug"));
+    QVERIFY(restart->isEnabled());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), m_kit->portName());
+    // Powered up again: the light is off until asked for.
+    QVERIFY(!m_window->panelView()->isLightOn());
+    TavikProtocol again;
+    QVERIFY(connectSession(&again));
+    QTRY_VERIFY_WITH_TIMEOUT(status().contains(QStringLiteral("Controller connected")), TimeoutMs);
+}
+
+// "Restart" cuts the power and brings it back: a kit fresh from the factory
+// then plays its factory pictures until the first command.
+void TestSimWindow::restartPlaysFactorySlideshow()
+{
+    m_kit->setFactoryFresh(true);
+    QVERIFY(startKit(QStringLiteral("LS013B7DH05")));
+    SimBoard *board = m_kit->board();
+    QCOMPARE(board->slideCount(), 6);
+    QVERIFY(board->isSlideshowRunning());
+    QCOMPARE(board->screen(), board->slotImage(0));
+    QVERIFY(status().contains(QStringLiteral("6 slides, 3 s each")));
+
+    TavikProtocol session;
+    QVERIFY(connectSession(&session));
+    QVERIFY(!board->isSlideshowRunning());
+    session.setDefaultDelay(5);
+    QTRY_COMPARE_WITH_TIMEOUT(board->defaultDelay(), 5, TimeoutMs);
+
+    QSignalSpy lost(&session, &TavikProtocol::disconnected);
+    QSignalSpy serving(m_kit.get(), &SimKit::serving);
+    QList<int> slides;
+    QObject watch;
+    connect(board, &SimBoard::slideShown, &watch, [&slides](int slot) { slides << slot; });
+    m_window->findChild<QAction *>(QStringLiteral("action_Restart"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(serving.count(), 1, TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(slides.size() >= 7, TimeoutMs);
+    QCOMPARE(slides.mid(0, 7), (QList<int>{0, 1, 2, 3, 4, 5, 0}));
 }
 
 QTEST_MAIN(TestSimWindow)

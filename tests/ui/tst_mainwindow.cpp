@@ -252,25 +252,37 @@ void TestMainWindow::connectThroughDialog()
 void TestMainWindow::connectFailureIsReported_data()
 {
     QTest::addColumn<QString>("port");
-    QTest::addColumn<bool>("forbidden");
+    QTest::addColumn<QString>("kind"); // what the test puts at the port's path first
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no such port") << "/dev/no-such-kit" << false
+    QTest::newRow("no such port") << "/dev/no-such-kit" << "nothing"
                                   << QString::fromLocal8Bit(std::strerror(ENOENT));
-    QTest::newRow("no permission") << "forbidden-kit" << true
+    QTest::newRow("no permission") << "forbidden-kit" << "forbidden"
                                    << QString::fromLocal8Bit(std::strerror(EACCES)) + QLatin1Char('\n')
                                               + PortAccess::accessHint(QSerialPort::PermissionError);
+    // The system's reasons ("Inappropriate ioctl for device") would not say it.
+    QTest::newRow("regular file") << "notes.txt" << "file" << "Not a serial port (a regular file)";
+    QTest::newRow("folder") << "pictures" << "folder" << "Not a serial port (a folder)";
 }
 
 void TestMainWindow::connectFailureIsReported()
 {
     QFETCH(QString, port);
-    QFETCH(bool, forbidden);
+    QFETCH(QString, kind);
     QFETCH(QString, reason);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    if (forbidden) {
+    const bool forbidden = kind == QLatin1String("forbidden");
+    if (kind == QLatin1String("file")) {
+        QFile file(dir.filePath(port));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a kit\n");
+        port = file.fileName();
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(port));
+        port = dir.filePath(port);
+    } else if (forbidden) {
         // A file nobody may open, in a folder anybody may pass through.
         QFile file(dir.filePath(port));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -592,8 +604,8 @@ void TestMainWindow::disconnectRightAfterDropsDeliversEverything()
     const QString screenFile = dir.filePath(QStringLiteral("screen.png"));
     QProcess sim;
     sim.start(QStringLiteral(SIM_PATH),
-              {QStringLiteral("--model"), QStringLiteral("LPM027M128B"),
-               QStringLiteral("--screenshot"), screenFile});
+              {QStringLiteral("--model"), QStringLiteral("LPM027M128B"), QStringLiteral("--view"),
+               QStringLiteral("landscape"), QStringLiteral("--screenshot"), screenFile});
     QVERIFY(sim.waitForStarted());
     QVERIFY(sim.waitForReadyRead(TimeoutMs));
     const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();

@@ -72,8 +72,9 @@ void TestReconnect::restoreThenConnectThroughGivenPort()
 
     QProcess sim;
     sim.setWorkingDirectory(dir.path());
-    sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--link"), given, QStringLiteral("--firmware"),
-                                         QStringLiteral("2.5-e2e")});
+    // Blank, so that the slide count shows what the restore left.
+    sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--blank"), QStringLiteral("--link"), given,
+                                         QStringLiteral("--firmware"), QStringLiteral("2.5-e2e")});
     QVERIFY(sim.waitForStarted());
     QVERIFY(sim.waitForReadyRead(TimeoutMs));
     QVERIFY(!sim.readLine().trimmed().isEmpty());

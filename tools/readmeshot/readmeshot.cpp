@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPalette>
@@ -41,7 +42,15 @@ bool fail(const char *what)
 bool run(const QString &photo, const QString &output)
 {
     SimKit kit;
-    if (!kit.board()->setModelName(QLatin1String(Model)) || !kit.start())
+    if (!kit.board()->setModelName(QLatin1String(Model)))
+        return fail("unknown panel model");
+    // As the kit's program starts it, fresh from the factory, and held the
+    // way the photo reads upright.
+    kit.setFactoryFresh(true);
+    const QSize photoSize = QImageReader(photo).size();
+    kit.setView(photoSize.width() > photoSize.height() ? PanelStream::View::Landscape
+                                                       : PanelStream::View::Portrait);
+    if (!kit.start())
         return fail("cannot start the simulated kit");
 
     // Without a window manager, windows stack in the order they are shown:

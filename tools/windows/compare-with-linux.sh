@@ -103,7 +103,7 @@ check() {
         esac
     done
     on_kit "$name" linux "$LINUX/cli/peltactl" --port "$relay" "${linux_args[@]}"
-    on_kit "$name" windows wine64 "$WINBIN/peltactl.exe" --port "COM$COM" "${windows_args[@]}"
+    on_kit "$name" windows "$WINE" "$WINBIN/peltactl.exe" --port "COM$COM" "${windows_args[@]}"
     same_bytes "$name"
 }
 
@@ -138,7 +138,7 @@ controller_on_kit() {
 controller_on_kit linux env QT_QPA_PLATFORM=offscreen "$LINUX/app/pelta-devkit-control" --port "$relay"
 kill "$controller_pid"; wait "$controller_pid" 2>/dev/null || true
 close_relay
-controller_on_kit windows env -u QT_QPA_PLATFORM wine64 "$WINBIN/pelta-devkit-control.exe" --port "COM$COM"
+controller_on_kit windows env -u QT_QPA_PLATFORM "$WINE" "$WINBIN/pelta-devkit-control.exe" --port "COM$COM"
 sleep 2
 mkdir -p "$(dirname "$SCREENSHOT")"
 "$LINUX/tools/grabscreen/grabscreen" "$SCREENSHOT"

@@ -6,14 +6,22 @@
 # terminal; Mono and Gecko are not installed into the prefix (nothing here
 # needs .NET or a web view, and their installers would ask).
 
+# The 64-bit loader itself: Debian's "wine" chooses between the 32- and
+# 64-bit ones, and the 32-bit one needs a 32-bit system.
+if [ -z "${WINE:-}" ]; then
+    WINE=$(command -v wine64 || true)
+    [ -n "$WINE" ] || [ ! -x /usr/lib/wine/wine64 ] || WINE=/usr/lib/wine/wine64
+    [ -n "$WINE" ] || WINE=wine
+fi
+export WINE
+
 # start_wine PREFIX: makes PREFIX a 64-bit Wine prefix and starts its server.
 start_wine() {
     export WINEPREFIX=$1 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$WINEPREFIX"
-    setsid wineserver -p < /dev/null > /dev/null 2>&1 || true
-    wine64 wineboot -i < /dev/null > "$WINEPREFIX/wineboot.log" 2>&1
-    wineserver -w
-    setsid wineserver -p < /dev/null > /dev/null 2>&1 || true
+    # Kept running until stop_wine, so that programs start at once.
+    setsid wineserver -p < /dev/null > /dev/null 2>&1
+    "$WINE" wineboot -i < /dev/null > "$WINEPREFIX/wineboot.log" 2>&1
 }
 
 stop_wine() {
@@ -40,5 +48,5 @@ wine_com_port() {
 
 # wine_run PROGRAM ARGS...: runs a Windows program with no input.
 wine_run() {
-    wine64 "$@" < /dev/null
+    "$WINE" "$@" < /dev/null
 }

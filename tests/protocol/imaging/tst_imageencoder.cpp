@@ -1,5 +1,6 @@
 #include "imageencoder.h"
 #include "modelinfo.h"
+#include "panelstream.h"
 #include "referenceencoder.h"
 
 #include <QColor>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <thread>
 #include <vector>
+
+Q_DECLARE_METATYPE(PanelStream::View)
 
 namespace {
 
@@ -183,6 +186,8 @@ private slots:
     void greyThreshold();
     void turnAndFit_data();
     void turnAndFit();
+    void readsUprightInView_data();
+    void readsUprightInView();
 };
 
 // The check at first use finds this Qt sampling as the encoder does, and says nothing.
@@ -612,6 +617,50 @@ void TestImageEncoder::turnAndFit()
     const QByteArray expected = monoStreamLit(info, lit);
     const QByteArray stream = ImageEncoder::encode(image, info);
     QVERIFY2(stream == expected, qPrintable(firstDifference(stream, expected, info)));
+}
+
+void TestImageEncoder::readsUprightInView_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<PanelStream::View>("view");
+
+    using View = PanelStream::View;
+    QTest::newRow("portrait on landscape, held upright") << "LS027B7DH01" << QSize(240, 400) << View::Portrait;
+    QTest::newRow("colour portrait on landscape, held upright")
+        << "LPM027M128B" << QSize(240, 400) << View::Portrait;
+    QTest::newRow("landscape on landscape, own view") << "LS027B7DH01" << QSize(400, 240) << View::Landscape;
+    QTest::newRow("landscape on portrait, held on its side")
+        << "LS032B7DD02" << QSize(536, 336) << View::Landscape;
+    QTest::newRow("panel turned by 180, own view") << "LS013B7DH05" << QSize(144, 168) << View::Portrait;
+    QTest::newRow("panel turned by 180, held on its side")
+        << "LS013B7DH05" << QSize(168, 144) << View::Landscape;
+}
+
+// A picture that fills the panel in the view's orientation comes back pixel
+// for pixel from what the panel shows, seen in that view.
+void TestImageEncoder::readsUprightInView()
+{
+    QFETCH(QString, model);
+    QFETCH(QSize, size);
+    QFETCH(PanelStream::View, view);
+    const ModelInfo info = modelCatalog.value(model);
+
+    // Black and white (and on colour panels primaries) in blocks, with a mark
+    // near one corner only, so that a turn or a mirror shows.
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int code = (x / 16 + 3 * (y / 10)) % (info.isRGB ? 8 : 2);
+            const int bits = info.isRGB ? code : code * 7;
+            image.setPixel(x, y, qRgb(bits & 1 ? 255 : 0, bits & 2 ? 255 : 0, bits & 4 ? 255 : 0));
+        }
+    }
+    image.setPixel(2, 1, qRgb(255, 255, 255));
+
+    const QImage shown = PanelStream::asSeen(PanelStream::decode(ImageEncoder::encode(image, info), info), info);
+    QCOMPARE(PanelStream::inView(shown, info, view).convertToFormat(QImage::Format_RGB888), image);
+    QCOMPARE(PanelStream::inView(shown, info, PanelStream::ownView(info)), shown);
 }
 
 QTEST_GUILESS_MAIN(TestImageEncoder)

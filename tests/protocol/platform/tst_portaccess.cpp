@@ -1,5 +1,5 @@
-// Which port a name given by the user means, and what to tell a user who may
-// not open it.
+// Which port a name given by the user means, why it could not be opened, and
+// what to tell a user who may not open it.
 
 #include "portaccess.h"
 
@@ -15,6 +15,8 @@ class TestPortAccess : public QObject
 private slots:
     void resolvePortName_data();
     void resolvePortName();
+    void openFailureReason_data();
+    void openFailureReason();
     void accessHint_data();
     void accessHint();
 };
@@ -54,6 +56,42 @@ void TestPortAccess::resolvePortName()
     const QString here = QFileInfo(dir.path()).canonicalFilePath();
     QCOMPARE(QString(resolved).replace(QFileInfo(dir.path()).absoluteFilePath(), here),
              QString(expected).replace(QLatin1Char('@'), here));
+}
+
+void TestPortAccess::openFailureReason_data()
+{
+    QTest::addColumn<QString>("port"); // "@/" stands for a folder with a file and a folder in it
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("expected");
+
+    const int unsupported = QSerialPort::UnsupportedOperationError;
+    const QString systemReason = QStringLiteral("Inappropriate ioctl for device");
+    QTest::newRow("regular file") << "@/notes.txt" << unsupported << "Not a serial port (a regular file)";
+    QTest::newRow("folder") << "@/pictures" << int(QSerialPort::UnknownError) << "Not a serial port (a folder)";
+    QTest::newRow("device that is no terminal") << "/dev/null" << unsupported << "Not a serial port";
+    // What the system says is kept where it is the reason.
+    QTest::newRow("regular file without access") << "@/notes.txt" << int(QSerialPort::PermissionError) << systemReason;
+    QTest::newRow("nothing there") << "@/none" << int(QSerialPort::DeviceNotFoundError) << systemReason;
+    QTest::newRow("system name") << "notes.txt" << unsupported << systemReason;
+}
+
+void TestPortAccess::openFailureReason()
+{
+    QFETCH(QString, port);
+    QFETCH(int, error);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("notes.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pictures")));
+    port.replace(QLatin1Char('@'), dir.path());
+
+    // The system's reason is given as the serial port found it.
+    QCOMPARE(PortAccess::openFailureReason(port, QSerialPort::SerialPortError(error),
+                                           QStringLiteral("Inappropriate ioctl for device")),
+             expected);
 }
 
 void TestPortAccess::accessHint_data()
