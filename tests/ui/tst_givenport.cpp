@@ -85,8 +85,11 @@ void TestGivenPort::listedWhileThePathExists_data()
     QTest::newRow("relative path") << port << port << false;
     QTest::newRow("path from here") << QStringLiteral("./kits/port") << port << false;
     QTest::newRow("absolute path") << QString() << port << false;
+#ifndef Q_OS_WIN
+    // Windows' links to files are shortcut files, which no serial port is.
     QTest::newRow("link whose port comes and goes")
             << QStringLiteral("kits/link") << QStringLiteral("kits/target") << true;
+#endif
 }
 
 void TestGivenPort::listedWhileThePathExists()
