@@ -39,7 +39,6 @@ WORK="$WINBUILD/wine-test"
 rm -rf "$WORK"
 mkdir -p "$WORK"
 source "$ROOT/tools/windows/wine-env.sh"
-start_wine "$WORK/prefix"
 
 pids=()
 cleanup() {
@@ -53,6 +52,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# Wine makes real windows even for Qt's minimal platform: an X display for it.
+start_xvfb "$WORK/xvfb.log" pids
+start_wine "$WORK/prefix"
+
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$WINBUILD/CMakeCache.txt")
 package="pelta-devkit-control-$version-win64"
 
@@ -61,9 +64,19 @@ run_suites() {
     # Qt and the compiler's runtime from where the build found them.
     local runtime
     runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+    local status=0
     WINEPATH="$(wine_path "$QT_PREFIX/bin");$(wine_path "$runtime");$(wine_path /usr/x86_64-w64-mingw32/lib)" \
     QT_PLUGIN_PATH="$(wine_path "$QT_PREFIX/plugins")" \
-        ctest --test-dir "$WINBUILD" --output-on-failure --timeout 600
+        ctest --test-dir "$WINBUILD" --output-on-failure --timeout 600 || status=$?
+    if [ "$status" -ne 0 ]; then
+        # Each suite's log, but for the passed cases.
+        local name log
+        while IFS=: read -r _ name; do
+            log=$(find "$WINBUILD/tests" -name "$name.log" | head -n1)
+            [ -n "$log" ] && { echo "--- $name"; grep -v '^PASS' "$log"; }
+        done < "$WINBUILD/Testing/Temporary/LastTestsFailed.log"
+        return "$status"
+    fi
 }
 
 unpack_zip() {
