@@ -68,7 +68,9 @@ void TestPortAccess::openFailureReason_data()
     const QString systemReason = QStringLiteral("Inappropriate ioctl for device");
     QTest::newRow("regular file") << "@/notes.txt" << unsupported << "Not a serial port (a regular file)";
     QTest::newRow("folder") << "@/pictures" << int(QSerialPort::UnknownError) << "Not a serial port (a folder)";
+#ifndef Q_OS_WIN
     QTest::newRow("device that is no terminal") << "/dev/null" << unsupported << "Not a serial port";
+#endif
     // What the system says is kept where it is the reason.
     QTest::newRow("regular file without access") << "@/notes.txt" << int(QSerialPort::PermissionError) << systemReason;
     QTest::newRow("nothing there") << "@/none" << int(QSerialPort::DeviceNotFoundError) << systemReason;
