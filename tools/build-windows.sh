@@ -5,8 +5,8 @@
 #   pelta-devkit-control-<version>-win64.exe   the installer
 #
 # The first run also builds Qt for Windows from Debian's Qt source packages
-# (about 45 minutes on 2 cores, 1.5 GB of disk while building, about 110 MB
-# kept) into ~/.cache/pelta-devkit (or PELTA_CACHE_DIR); later runs reuse it.
+# (about an hour on 2 cores; 102 MB kept) into ~/.cache/pelta-devkit (or
+# PELTA_CACHE_DIR); later runs reuse it.
 # Qt Serial Port's sources are taken from PELTA_QTSERIALPORT_SOURCE, a path to
 # its 5.15.8 tarball, when the Debian archive does not serve them.
 set -euo pipefail
