@@ -7,9 +7,9 @@
 # simulated kit of the Linux build, whose port Wine sees as COM5: every command
 # must send the kit the same bytes as the Linux build's, and the controller's
 # window is saved as docs/windows-controller.png. Under Wine 8 this does not
-# pass yet: Wine ends the port's pending wait for input with "operation
-# aborted" at the first write to a pseudo-terminal, and Qt's serial port then
-# reads nothing more, so the programs hear no answers.
+# pass yet: Wine's serial driver cannot read a pseudo-terminal's line state,
+# and its wait for incoming bytes, which Qt's serial port relies on, never
+# reports the kit's answers, so the programs hear none.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
