@@ -6,6 +6,12 @@
 
 namespace DisplayProbe {
 
+// Only where Qt's platforms need a display server (X11 or Wayland).
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+#define PELTA_DISPLAY_SERVER 1
+#endif
+
+#ifdef PELTA_DISPLAY_SERVER
 namespace {
 
 // The value of a Qt argument such as "-platform NAME" (also "--platform"),
@@ -30,10 +36,11 @@ bool reaches(const QString &platform, bool x11Display, bool waylandDisplay)
 }
 
 } // namespace
+#endif
 
 bool hasDisplay(const QStringList &arguments)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+#ifdef PELTA_DISPLAY_SERVER
     const bool x11Display = !qEnvironmentVariableIsEmpty("DISPLAY")
             || !argumentValue(arguments, QStringLiteral("display")).isNull();
     const bool waylandDisplay = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
