@@ -18,6 +18,11 @@ void startPeltactl(QProcess *process, const QStringList &arguments, const Peltac
     if (!options.standardErrorFile.isEmpty())
         process->setStandardErrorFile(options.standardErrorFile);
     process->start(QStringLiteral(PELTACTL_PATH), arguments);
+    // Started for sure before the test looks: a program that is quick to
+    // write to its kit can be seen at work while this process has not yet
+    // taken the news of its start, when its state still says Starting and
+    // it has no process id.
+    process->waitForStarted(60000);
 }
 
 PeltactlRun runPeltactl(const QStringList &arguments, const PeltactlOptions &options)

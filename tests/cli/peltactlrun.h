@@ -25,7 +25,8 @@ struct PeltactlOptions
 };
 
 // Starts peltactl as runPeltactl() does, but leaves its standard input open
-// (unless a file is given) for the test to write to, and returns at once.
+// (unless a file is given) for the test to write to, and returns as soon as
+// the program runs.
 void startPeltactl(QProcess *process, const QStringList &arguments, const PeltactlOptions &options = {});
 
 // Runs peltactl to its end. This process's event loop keeps running

@@ -538,9 +538,12 @@ void TestPeltactl::kitPulledDuringSlideshow()
 {
     SimBoard *board = m_server->board();
     QVERIFY(board->setModelName(QStringLiteral("LS032B7DD02")));
-    // Pulled once the first picture is in: far more is still to come.
-    connect(m_server, &PtyServer::dataProcessed, this, [this, board] {
-        if (m_server->isServing() && board->received().size() > 30000)
+    // Pulled as the first picture is stored, from inside the board's own
+    // reading: the terminal holds far less than the 29 pictures still to come,
+    // however fast peltactl writes. (A check after each read of the server
+    // could come only after the last byte, when the reads keep up.)
+    connect(board, &SimBoard::commandReceived, this, [this](const QString &words) {
+        if (m_server->isServing() && words.startsWith(QLatin1String("stored slot")))
             m_server->hangUp();
     });
 

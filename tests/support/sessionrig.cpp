@@ -26,11 +26,24 @@ QList<SessionRig::Answer> SessionRig::answers() const
 
 bool SessionRig::connectTo(const QString &model)
 {
-    if (!board()->setModelName(model) || !server.start())
+    // Each way to fail says why in the test's log.
+    if (!board()->setModelName(model)) {
+        qWarning("no panel model %s", qPrintable(model));
         return false;
-    if (!session.openPort(server.portName()))
+    }
+    if (!server.start()) {
+        qWarning("no kit: %s", qPrintable(server.errorString()));
         return false;
-    return QTest::qWaitFor([this] { return values.count() >= 5; }, ArrivalTimeoutMs);
+    }
+    if (!session.openPort(server.portName())) {
+        qWarning("cannot open %s: %s", qPrintable(server.portName()), qPrintable(session.errorString()));
+        return false;
+    }
+    if (!QTest::qWaitFor([this] { return values.count() >= 5; }, ArrivalTimeoutMs)) {
+        qWarning("%d of the 5 answers to the connect queries came", int(values.count()));
+        return false;
+    }
+    return true;
 }
 
 QByteArray SessionRig::receivedSoFar()
