@@ -220,5 +220,9 @@ int main(int argc, char *argv[])
         window->setZoom(zoom);
         window->show();
     }
-    return app->exec();
+    const int status = app->exec();
+    // Ending: a signal that follows the first one must not cut short the
+    // removal of the link, which comes with the kit's end below.
+    stopSignals.ignoreFromNowOn();
+    return status;
 }

@@ -133,9 +133,25 @@ StopSignals::~StopSignals()
     SetConsoleCtrlHandler(onConsoleEvent, FALSE);
     current = nullptr;
 #else
-    if (m_notifier)
+    if (m_notifier && !m_ignoring)
         setAction(defaultAction);
     catchHangUps.store(false);
+#endif
+}
+
+void StopSignals::ignoreFromNowOn()
+{
+    m_ignoring = true;
+#ifdef Q_OS_WIN
+    // Ignored by the process as a whole, whatever handler comes or goes.
+    SetConsoleCtrlHandler(nullptr, TRUE);
+#else
+    // The disposition is the process's: no thread of it is ended by one.
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    setAction(ignore);
 #endif
 }
 

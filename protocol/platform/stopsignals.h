@@ -33,6 +33,11 @@ public:
     // them still pending or not.
     int count() const;
 
+    // For a program that has begun to end: interruptions that come from now
+    // on, even after this object is gone, change nothing, so that the rest of
+    // its tidying up is not cut short.
+    void ignoreFromNowOn();
+
     // For threads of their own: leaves interruptions to the main thread, so
     // that the thread that runs the event loop sees every one.
     static void leaveToMainThread();
@@ -49,6 +54,7 @@ private slots:
 private:
     QSocketNotifier *m_notifier = nullptr;
     int m_delivered = 0;
+    bool m_ignoring = false;
 };
 
 #endif // STOPSIGNALS_H

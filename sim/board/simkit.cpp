@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -64,6 +65,42 @@ void removeKeptLinks()
         removeLink(link);
 }
 
+// A crash (Qt's display connection can fault as the X server goes away) must
+// not leave the links behind either. The handler uses only calls that are
+// safe in a signal handler, then hands the signal to whoever handled it
+// before (the default, or a sanitizer that reports the crash): a fault comes
+// again as the instruction is retried, a signal sent from outside is sent
+// once more.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction crashActionsBefore[sizeof CrashSignals / sizeof CrashSignals[0]];
+
+void removeLinksOnCrash(int signalNumber, siginfo_t *info, void *)
+{
+    const int savedErrno = errno;
+    removeKeptLinks();
+    for (std::size_t i = 0; i < sizeof CrashSignals / sizeof CrashSignals[0]; ++i) {
+        if (CrashSignals[i] == signalNumber)
+            ::sigaction(signalNumber, &crashActionsBefore[i], nullptr);
+    }
+    if (info->si_code <= 0)
+        ::raise(signalNumber);
+    errno = savedErrno;
+}
+
+bool removeLinksAtEnd()
+{
+    if (std::atexit(removeKeptLinks) != 0)
+        return false;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_sigaction = removeLinksOnCrash;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < sizeof CrashSignals / sizeof CrashSignals[0]; ++i)
+        ::sigaction(CrashSignals[i], &action, &crashActionsBefore[i]);
+    return true;
+}
+
 void forgetLink(const std::string &link)
 {
     auto &links = keptLinks();
@@ -74,7 +111,7 @@ void forgetLink(const std::string &link)
 
 void keepLink(const std::string &link)
 {
-    static const bool registered = std::atexit(removeKeptLinks) == 0;
+    static const bool registered = removeLinksAtEnd();
     Q_UNUSED(registered);
     forgetLink(link);
     keptLinks().push_back(link);
@@ -243,6 +280,9 @@ void SimKit::unplug()
     m_restarting = false;
     m_watcher->stop();
     m_server->hangUp();
+    // The port is gone, and another program may get its terminal next: the
+    // link goes with it, and comes back with the plug.
+    setLinkKept(QString());
     takePendingModel();
     emit plugChanged(false);
 }

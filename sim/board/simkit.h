@@ -72,8 +72,8 @@ public:
     // connection drops and the board powers up on a new port a little later.
     // Does nothing while it is unplugged or restarting.
     void powerCycle();
-    // Pulls the kit's cable: the port goes away, and with it the board's
-    // power. Plugging it in powers the board up on a new port; false, with
+    // Pulls the kit's cable: the port and the link go away, and with them
+    // the board's power. Plugging it in powers the board up on a new port; false, with
     // errorString() set, when no terminal could be had.
     void unplug();
     bool plugIn();

@@ -88,6 +88,8 @@ private slots:
     void linkGoesOnSignals_data();
     void linkGoesOnSignals();
     void linkGoesWithTheDisplay();
+    void linkGoesOnACrash_data();
+    void linkGoesOnACrash();
 };
 
 void TestSimProgram::initTestCase()
@@ -351,6 +353,46 @@ void TestSimProgram::linkGoesWithTheDisplay()
     xvfb.terminate();
     QVERIFY(xvfb.waitForFinished(TimeoutMs));
     QVERIFY(sim.waitForFinished(TimeoutMs));
+    QVERIFY2(!QFileInfo(link).isSymLink(),
+             qPrintable(QStringLiteral("%1 %2: %3")
+                                .arg(sim.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit code")
+                                                                              : QStringLiteral("ended by signal"))
+                                .arg(sim.exitCode())
+                                .arg(QString::fromLocal8Bit(sim.readAllStandardError()))));
+}
+
+void TestSimProgram::linkGoesOnACrash_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("segmentation fault") << int(SIGSEGV);
+    QTest::newRow("abort") << int(SIGABRT);
+}
+
+// Qt's display connection can fault as the display goes away: even then the
+// link goes, and the program still ends by the signal.
+void TestSimProgram::linkGoesOnACrash()
+{
+    QFETCH(int, signalNumber);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("port"));
+    QProcessEnvironment env = environment();
+    // The sanitizer's own report of the fault is not wanted here.
+    const QString sanitizer = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               sanitizer.isEmpty() ? QStringLiteral("handle_segv=0") : sanitizer + QStringLiteral(":handle_segv=0"));
+    QProcess sim;
+    sim.setProcessEnvironment(env);
+    sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--blank"), QStringLiteral("--link"), link});
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(!nextLine(sim).isEmpty());
+    QVERIFY(QFileInfo(link).isSymLink());
+
+    QCOMPARE(::kill(pid_t(sim.processId()), signalNumber), 0);
+    QVERIFY(sim.waitForFinished(TimeoutMs));
+    QCOMPARE(sim.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(sim.exitCode(), signalNumber);
     QVERIFY(!QFileInfo(link).isSymLink());
 }
 

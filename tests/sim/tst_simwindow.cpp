@@ -581,7 +581,7 @@ void TestSimWindow::unplugAndPlugIn()
 
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, TimeoutMs);
     QVERIFY(!m_kit->isServing());
-    QVERIFY(!QFileInfo(link).exists());
+    QVERIFY(!QFileInfo(link).isSymLink());
     QCOMPARE(plug->text(), QStringLiteral("Plug in"));
     QVERIFY(!restart->isEnabled());
     QVERIFY(status().contains(QStringLiteral("Unplugged: no port")));
