@@ -47,6 +47,10 @@ struct Options
     QCommandLineOption screenshot{QStringLiteral("screenshot"),
         QStringLiteral("Write the panel's screen, as seen on the kit, as PNG to <file> after every change."),
         QStringLiteral("file")};
+    QCommandLineOption record{QStringLiteral("record"),
+        QStringLiteral("Write every byte the kit receives to <file>, in order, as it comes (across\n"
+                       "restarts); the file is made anew."),
+        QStringLiteral("file")};
     QCommandLineOption window{QStringLiteral("window"),
         QStringLiteral("Show the kit in a window: its screen, front light and status.")};
     QCommandLineOption zoom{QStringLiteral("zoom"),
@@ -70,7 +74,7 @@ struct Options
             "comes back on a new port and prints the new path as a new line."));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({model, firmware, link, screenshot, window, zoom, view, blank});
+        parser.addOptions({model, firmware, link, screenshot, record, window, zoom, view, blank});
     }
 };
 
@@ -121,8 +125,8 @@ bool readView(const QString &value, PanelStream::View *view)
     return true;
 }
 
-// The panel, the firmware text, the view, the slots and the link from the
-// command line; false once a problem is told.
+// The panel, the firmware text, the view, the slots, the link and the record
+// from the command line; false once a problem is told.
 bool setUp(SimKit *kit, const QCommandLineParser &parser, const Options &options)
 {
     SimBoard *board = kit->board();
@@ -152,6 +156,10 @@ bool setUp(SimKit *kit, const QCommandLineParser &parser, const Options &options
             return false;
         }
         kit->setLink(link);
+    }
+    if (!kit->setRecordFile(parser.value(options.record))) {
+        printLine(stderr, kit->errorString());
+        return false;
     }
     return true;
 }

@@ -5,7 +5,7 @@
 #   pelta-devkit-control-<version>-win64.exe   the installer
 #
 # The first run also builds Qt for Windows from Debian's Qt source packages
-# (about an hour on 2 cores; 102 MB kept) into ~/.cache/pelta-devkit (or
+# (about 20 minutes on 2 cores; 102 MB kept) into ~/.cache/pelta-devkit (or
 # PELTA_CACHE_DIR); later runs reuse it.
 # Qt Serial Port's sources are taken from PELTA_QTSERIALPORT_SOURCE, a path to
 # its 5.15.8 tarball, when the Debian archive does not serve them.

@@ -2,14 +2,14 @@
 # Tests the Windows build (made by build-windows.sh) under Wine, headless:
 #  1. the test suites built for Windows, on Qt's minimal platform under Xvfb;
 #  2. the installer, silently: it installs the programs, the installed peltactl
-#     answers, and the uninstaller removes them.
-# With --end-to-end, also the programs from the unpacked zip against the
-# simulated kit of the Linux build, whose port Wine sees as COM5: every command
-# must send the kit the same bytes as the Linux build's, and the controller's
-# window is saved as docs/windows-controller.png. Under Wine 8 this does not
-# pass yet: Wine's serial driver cannot read a pseudo-terminal's line state,
-# and its wait for incoming bytes, which Qt's serial port relies on, never
-# reports the kit's answers, so the programs hear none.
+#     answers, and the uninstaller removes them;
+#  3. the programs from the unpacked zip against the simulated kit of the
+#     Linux build (built here in build/ when missing), whose port Wine sees as
+#     COM5: each command sends the kit the same bytes as the Linux build's,
+#     and the controller's window under Wine is saved as
+#     build-windows/wine-test/windows-controller.png. Only commands that need
+#     no answer run there: Wine 8 delivers no incoming byte to Qt's serial
+#     port (see tools/windows/compare-with-linux.sh).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -29,16 +29,15 @@ if [ ! -f "$QT_PREFIX/.complete" ] || [ ! -f "$WINBUILD/CMakeCache.txt" ]; then
     echo "No Windows build yet: run tools/build-windows.sh first." >&2
     exit 1
 fi
-ensure_packages cmake make "${WINDOWS_PACKAGES[@]}" xvfb xauth socat
-[ "${1:-}" != --end-to-end ] || ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages cmake make "${WINDOWS_PACKAGES[@]}" "${BUILD_PACKAGES[@]}" xvfb xauth
 
 # For the end-to-end part, the Linux build: the simulated kit, and the
 # programs whose bytes the Windows ones must send too.
-if [ "${1:-}" = --end-to-end ]; then
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-    cmake --build "$BUILD" --parallel "$(nproc)" \
-        --target pelta-devkit-sim peltactl pelta-devkit-control grabscreen
 fi
+cmake --build "$BUILD" --parallel "$(nproc)" \
+    --target pelta-devkit-sim peltactl pelta-devkit-control grabscreen > /dev/null
 
 WORK="$WINBUILD/wine-test"
 rm -rf "$WORK"
@@ -95,7 +94,7 @@ run_end_to_end() {
     echo "== The programs from the zip against the simulated kit"
     local bin
     bin=$(unpack_zip)
-    bash "$ROOT/tools/windows/compare-with-linux.sh" "$BUILD" "$bin" "$WORK/e2e" "$ROOT/docs/windows-controller.png"
+    bash "$ROOT/tools/windows/compare-with-linux.sh" "$BUILD" "$bin" "$WORK/e2e" "$WORK/windows-controller.png"
 }
 
 run_installer() {
@@ -124,7 +123,5 @@ run_installer() {
 
 run_suites
 run_installer
-if [ "${1:-}" = --end-to-end ]; then
-    run_end_to_end
-fi
+run_end_to_end
 echo "Windows build: every test passed under Wine."

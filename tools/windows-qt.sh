@@ -117,7 +117,7 @@ build_windows_qt() {
 
     rm -rf "$work" "$prefix"
     mkdir -p "$work"
-    echo "Building Qt $QT_WINDOWS_VERSION for Windows into $prefix (about 45 minutes on 2 cores)"
+    echo "Building Qt $QT_WINDOWS_VERSION for Windows into $prefix (about 20 minutes on 2 cores)"
     tar -xf "$qtbase" -C "$work"
     tar -xf "$serialport" -C "$work"
     local base serial

@@ -125,8 +125,10 @@ void PtyServer::readMaster()
     while (isServing()) {
         const ssize_t count = ::read(m_master, buffer.data(), size_t(buffer.size()));
         if (count > 0) {
+            const QByteArray bytes(buffer.constData(), int(count));
+            emit bytesArrived(bytes);
             // The board's listeners may hang up (reset) while it works.
-            const QByteArray answer = m_board->feed(QByteArray(buffer.constData(), int(count)));
+            const QByteArray answer = m_board->feed(bytes);
             processed = true;
             if (isServing())
                 m_output.append(answer);

@@ -45,6 +45,8 @@ public:
     void sendRaw(const QByteArray &bytes);
 
 signals:
+    // Bytes from the controller, as they come, before the board takes them.
+    void bytesArrived(const QByteArray &bytes);
     // Bytes from the controller were handed to the board and its answer queued.
     void dataProcessed();
     // The board received "\eb".

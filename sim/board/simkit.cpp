@@ -131,6 +131,7 @@ SimKit::SimKit(QObject *parent)
             [this] { restart(QStringLiteral("Board reset: reconnecting")); });
     connect(m_watcher, &PortWatcher::openChanged, this, &SimKit::controllerChanged);
     connect(m_board, &SimBoard::screenChanged, this, &SimKit::writeScreenshot);
+    connect(m_server, &PtyServer::bytesArrived, this, &SimKit::record);
 }
 
 SimKit::~SimKit()
@@ -168,6 +169,33 @@ void SimKit::setScreenshotFile(const QString &path)
 {
     m_screenshotFile = path;
     writeScreenshot();
+}
+
+bool SimKit::setRecordFile(const QString &path)
+{
+    delete m_record;
+    m_record = nullptr;
+    if (path.isEmpty())
+        return true;
+    m_record = new QFile(path, this);
+    if (!m_record->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        m_errorString = QStringLiteral("Cannot write the record %1: %2").arg(path, m_record->errorString());
+        delete m_record;
+        m_record = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void SimKit::record(const QByteArray &bytes)
+{
+    // Unbuffered: a reader sees every byte as soon as the board has it.
+    if (m_record && m_record->write(bytes) != bytes.size()) {
+        emit warning(QStringLiteral("Cannot write the record %1: %2; recording stops")
+                             .arg(m_record->fileName(), m_record->errorString()));
+        delete m_record;
+        m_record = nullptr;
+    }
 }
 
 bool SimKit::start()

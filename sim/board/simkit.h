@@ -25,6 +25,8 @@ class SimBoard;
 // A person holds the kit in a view (PanelStream::View): by default upright
 // for a landscape panel whose factory pictures are portrait, else in the
 // panel's own orientation.
+class QFile;
+
 class SimKit : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,10 @@ public:
 
     // A PNG file that always holds what a person sees (screenAsSeen()).
     void setScreenshotFile(const QString &path);
+    // A file that gets every byte the kit receives, in order, as it comes,
+    // across restarts; made anew here. False, with errorString() set, when it
+    // cannot be written. Empty for none.
+    bool setRecordFile(const QString &path);
 
     void setRestartDelay(int ms) { m_restartDelayMs = ms; }
 
@@ -115,6 +121,7 @@ private:
     void takePendingModel();
     void setLinkKept(const QString &path);
     void writeScreenshot();
+    void record(const QByteArray &bytes);
 
     PtyServer *m_server;
     SimBoard *m_board;
@@ -122,6 +129,7 @@ private:
     QString m_link;
     std::string m_keptLink;   // the link as last pointed at a port, encoded
     QString m_screenshotFile;
+    QFile *m_record = nullptr;
     QString m_errorString;
     QString m_pendingModel;
     int m_restartDelayMs = DefaultRestartDelayMs;

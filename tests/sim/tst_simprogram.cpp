@@ -110,6 +110,9 @@ void TestSimProgram::usageErrors_data()
                                            << QStringLiteral("Unknown panel model \"LS000\"");
     QTest::newRow("unknown view") << words({"--view", "sideways"})
                                   << QStringLiteral("Invalid view \"sideways\": give portrait or landscape");
+    QTest::newRow("record in a missing folder")
+            << words({"--record", "/nonexistent-folder/record.bin"})
+            << QStringLiteral("Cannot write the record /nonexistent-folder/record.bin");
     QTest::newRow("window as the firmware text")
             << words({"--firmware", "--window", "--zoom", "2"}) << QStringLiteral("--zoom needs --window");
 }
@@ -141,7 +144,8 @@ void TestSimProgram::restartPlaysSlideshow_data()
 
 // After "\eb" the kit comes back on a new port, the link follows, and the
 // board plays its slides, written as a person sees them (the panel here is
-// mounted turned by 180 degrees), until the first command.
+// mounted turned by 180 degrees), until the first command. The record holds
+// every byte the kit got, on both ports.
 void TestSimProgram::restartPlaysSlideshow()
 {
     QFETCH(QStringList, arguments);
@@ -151,6 +155,7 @@ void TestSimProgram::restartPlaysSlideshow()
     QVERIFY(dir.isValid());
     const QString link = dir.filePath(QStringLiteral("port"));
     const QString screen = dir.filePath(QStringLiteral("screen.png"));
+    const QString record = dir.filePath(QStringLiteral("record.bin"));
     const QString model = QStringLiteral("LS013B7DH05");
     const ModelInfo panel = modelCatalog.value(model);
 
@@ -158,7 +163,8 @@ void TestSimProgram::restartPlaysSlideshow()
     sim.setProcessEnvironment(environment(platform));
     sim.start(QStringLiteral(SIM_PATH),
               arguments + QStringList{QStringLiteral("--model"), model, QStringLiteral("--link"), link,
-                                      QStringLiteral("--screenshot"), screen});
+                                      QStringLiteral("--screenshot"), screen, QStringLiteral("--record"),
+                                      record});
     QVERIFY(sim.waitForStarted());
     const QString firstPort = nextLine(sim);
     QVERIFY(!firstPort.isEmpty());
@@ -169,10 +175,10 @@ void TestSimProgram::restartPlaysSlideshow()
     // screenshot on a busy machine misses none.
     constexpr int DelayTicks = 50;
     QString secondPort;
+    QByteArray bytes;
     {
         QSerialPort port(link);
         QVERIFY(port.open(QIODevice::ReadWrite));
-        QByteArray bytes;
         for (int slot = 0; slot < slides.size(); ++slot)
             bytes += TavikCommands::imageUpload() + ImageEncoder::encode(slides.at(slot), panel)
                      + TavikCommands::storeScreen(slot, panel.memorySlots());
@@ -213,6 +219,9 @@ void TestSimProgram::restartPlaysSlideshow()
     port.write(TavikCommands::getVersion());
     QTRY_VERIFY_WITH_TIMEOUT(port.canReadLine(), TimeoutMs);
     QCOMPARE(port.readLine(), QByteArray("version=1.0-sim\r\n"));
+    QFile recorded(record);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QCOMPARE(recorded.readAll(), bytes + TavikCommands::getVersion());
     const QImage still = screenshot(screen);
     QTest::qWait(2 * DelayTicks * 20);
     QCOMPARE(screenshot(screen), still);
