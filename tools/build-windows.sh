@@ -18,7 +18,7 @@ source "$ROOT/tools/windows-qt.sh"
 
 case "${1:-}" in
     -h|--help)
-        sed -n '2,/^set -e/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'
+        print_usage "${BASH_SOURCE[0]}"
         exit 0 ;;
 esac
 

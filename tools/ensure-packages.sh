@@ -22,6 +22,23 @@ ensure_packages() {
     apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# print_usage SCRIPT: a script's --help, which is the comment at its top, from
+# the second line to the one before "set -e".
+print_usage() {
+    sed -n '2,/^set -e/p' "$1" | sed '$d; s/^# \{0,1\}//'
+}
+
+# stop_started PIDS: ends the processes whose ids the array named PIDS holds,
+# the last one started first, and waits for each.
+stop_started() {
+    local -n started=$1
+    local i
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        kill "${started[i]}" 2>/dev/null || true
+        wait "${started[i]}" 2>/dev/null || true
+    done
+}
+
 # start_xvfb LOG PIDS: starts Xvfb with room for the controller and the kit
 # side by side, its messages in LOG, and exports DISPLAY for it. Its process is
 # added to the array named PIDS at once, for the caller to end even when Xvfb

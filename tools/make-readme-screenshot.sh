@@ -16,7 +16,7 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD" --parallel "$(nproc)" --target readmeshot
 
 xvfb=()
-trap 'kill "${xvfb[@]}" 2>/dev/null || true; wait "${xvfb[@]}" 2>/dev/null || true' EXIT
+trap 'stop_started xvfb' EXIT
 start_xvfb "$BUILD/xvfb.log" xvfb || exit 1
 
 QT_QPA_PLATFORM=xcb "$BUILD/tools/readmeshot/readmeshot" "$PHOTO" "$ROOT/docs/screenshot.png"

@@ -59,14 +59,7 @@ cmake --build "$BUILD" --parallel "$(nproc)" --target "${targets[@]}"
 
 # Everything started here, ended in reverse order on the way out.
 pids=()
-cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
+trap 'stop_started pids' EXIT
 trap 'exit 130' INT TERM
 
 if $headless; then

@@ -20,7 +20,7 @@ source "$ROOT/tools/windows-qt.sh"
 
 case "${1:-}" in
     -h|--help)
-        sed -n '2,/^set -e/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'
+        print_usage "${BASH_SOURCE[0]}"
         exit 0 ;;
 esac
 
@@ -46,11 +46,7 @@ source "$ROOT/tools/windows/wine-env.sh"
 
 pids=()
 cleanup() {
-    local i
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
+    stop_started pids
     stop_wine
 }
 trap cleanup EXIT
