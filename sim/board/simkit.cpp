@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,13 +73,13 @@ void removeKeptLinks()
 // again as the instruction is retried, a signal sent from outside is sent
 // once more.
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-struct sigaction crashActionsBefore[sizeof CrashSignals / sizeof CrashSignals[0]];
+struct sigaction crashActionsBefore[std::size(CrashSignals)];
 
 void removeLinksOnCrash(int signalNumber, siginfo_t *info, void *)
 {
     const int savedErrno = errno;
     removeKeptLinks();
-    for (std::size_t i = 0; i < sizeof CrashSignals / sizeof CrashSignals[0]; ++i) {
+    for (std::size_t i = 0; i < std::size(CrashSignals); ++i) {
         if (CrashSignals[i] == signalNumber)
             ::sigaction(signalNumber, &crashActionsBefore[i], nullptr);
     }
@@ -96,7 +97,7 @@ bool removeLinksAtEnd()
     action.sa_sigaction = removeLinksOnCrash;
     action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < sizeof CrashSignals / sizeof CrashSignals[0]; ++i)
+    for (std::size_t i = 0; i < std::size(CrashSignals); ++i)
         ::sigaction(CrashSignals[i], &action, &crashActionsBefore[i]);
     return true;
 }

@@ -11,6 +11,7 @@
 
 class PortWatcher;
 class PtyServer;
+class QFile;
 class SimBoard;
 
 // The simulated kit on the desk: a board served on a pseudo-terminal, and
@@ -19,14 +20,13 @@ class SimBoard;
 // connection and comes back a little later, powered up again, on a new port.
 // It can be unplugged and plugged in again. It keeps an optional link to the
 // current port (removed however the program ends, short of SIGKILL), writes an
-// optional screenshot of what a person sees after every change, and notes
-// whether a controller has the port open.
+// optional screenshot of what a person sees after every change and an
+// optional record of every byte it receives, and notes whether a controller
+// has the port open.
 //
 // A person holds the kit in a view (PanelStream::View): by default upright
 // for a landscape panel whose factory pictures are portrait, else in the
 // panel's own orientation.
-class QFile;
-
 class SimKit : public QObject
 {
     Q_OBJECT

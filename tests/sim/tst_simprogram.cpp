@@ -34,6 +34,14 @@ QProcessEnvironment environment(const QString &platform = QStringLiteral("offscr
     return env;
 }
 
+// An AddressSanitizer option for a program that a test starts, after those
+// the suite runs with.
+void addSanitizerOption(QProcessEnvironment *env, const QString &option)
+{
+    const QString options = env->value(QStringLiteral("ASAN_OPTIONS"));
+    env->insert(QStringLiteral("ASAN_OPTIONS"), options.isEmpty() ? option : options + QLatin1Char(':') + option);
+}
+
 // Black and white stripes, a different width for each seed, and a white mark
 // in the top-left corner only.
 QImage stripes(const ModelInfo &panel, int seed)
@@ -348,9 +356,7 @@ void TestSimProgram::linkGoesWithTheDisplay()
     env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + display);
     // Qt ends the program from inside its event loop, its own objects left
     // as they are: under the sanitizers, that is no leak of the kit's.
-    const QString sanitizer = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               sanitizer.isEmpty() ? QStringLiteral("detect_leaks=0") : sanitizer + QStringLiteral(":detect_leaks=0"));
+    addSanitizerOption(&env, QStringLiteral("detect_leaks=0"));
     QProcess sim;
     sim.setProcessEnvironment(env);
     sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--window"), QStringLiteral("--blank"),
@@ -388,9 +394,7 @@ void TestSimProgram::linkGoesOnACrash()
     const QString link = dir.filePath(QStringLiteral("port"));
     QProcessEnvironment env = environment();
     // The sanitizer's own report of the fault is not wanted here.
-    const QString sanitizer = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               sanitizer.isEmpty() ? QStringLiteral("handle_segv=0") : sanitizer + QStringLiteral(":handle_segv=0"));
+    addSanitizerOption(&env, QStringLiteral("handle_segv=0"));
     QProcess sim;
     sim.setProcessEnvironment(env);
     sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--blank"), QStringLiteral("--link"), link});

@@ -51,6 +51,11 @@ start_kit() {
     wine_com_port "$COM" "$kit"
 }
 
+# kit_port SIDE: the kit's port as the programs of that side name it.
+kit_port() {
+    if [ "$1" = windows ]; then echo "COM$COM"; else echo "$kit"; fi
+}
+
 # Waits until the record has held still for a second: the kit has every
 # byte that was written to it.
 wait_for_record() {
@@ -81,7 +86,7 @@ on_kit() {
     shift 2
     local record="$WORK/$name.$side.bytes" port arguments=() argument status=0
     start_kit "$record"
-    if [ "$side" = windows ]; then port="COM$COM"; else port=$kit; fi
+    port=$(kit_port "$side")
     for argument in "$@"; do
         arguments+=("${argument//@PORT/$port}")
     done
@@ -128,9 +133,7 @@ controller_on_kit() {
     shift
     local record="$WORK/controller.$side.bytes"
     start_kit "$record"
-    local port=$kit
-    [ "$side" = windows ] && port="COM$COM"
-    "$@" --port "$port" > "$WORK/controller.$side.log" 2>&1 &
+    "$@" --port "$(kit_port "$side")" > "$WORK/controller.$side.log" 2>&1 &
     program_pid=$!
     wait_for_record "$record"
 }
