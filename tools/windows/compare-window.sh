@@ -50,7 +50,7 @@ for side in linux windows; do
     start_set_kit "$record"
     status=0
     if [ "$side" = windows ]; then
-        env "${suite_environment[@]}" -u QT_QPA_PLATFORM PELTA_TEST_KIT_PORT="$(kit_port windows)" \
+        env -u QT_QPA_PLATFORM "${suite_environment[@]}" PELTA_TEST_KIT_PORT="$(kit_port windows)" \
             timeout --kill-after=10 600 "$WINE" "$WINBUILD/tests/ui/tst_windowonkit.exe" \
             -o "$(wine_path "$log"),txt" > /dev/null 2>&1 < /dev/null || status=$?
     else

@@ -40,18 +40,19 @@ with_orientation() {
 # photo (turn a quarter clockwise), and three frames for stream and watch.
 PICTURES="$WORK/pictures"
 cp "$ROOT/docs/photos/chelsea.png" "$ROOT/docs/photos/coffee.png" "$PICTURES/"
-"$LINUX/cli/peltactl" preview "$PICTURES/coffee.png" --model LPM027M128B --dither none \
+"$LINUX/cli/peltactl" preview "$PICTURES/coffee.png" --model LPM027M128B --dither threshold \
     -o "$PICTURES/coffee.jpg" > /dev/null
 with_orientation "$PICTURES/coffee.jpg" 6 > "$PICTURES/portrait.jpg"
 frames=()
 for frame in 0_zezarize 1_test_card 2_monalisa; do
-    frames+=("$(ls "$ROOT"/resources/lcd_images/bw_240x400/"$frame"*.png | head -n1)")
+    cp "$(ls "$ROOT"/resources/lcd_images/bw_240x400/"$frame"*.png | head -n1)" "$PICTURES/$frame.png"
+    frames+=("$PICTURES/$frame.png")
 done
 
 # check NAME [KIT_OPTION...] -- STEP ARG...: runs "STEP SIDE FILES ARG..." for
 # each side against a fresh kit started with the KIT_OPTIONs, FILES being
-# where the run's own files start; both must end with exit code 0 and send
-# the kit the same bytes.
+# where the run's own files start; both must end with exit code 0, send the
+# kit the same bytes and print the same.
 check() {
     local name=$1 options=() side status
     shift
@@ -73,7 +74,7 @@ check() {
             return 1
         fi
     done
-    same_bytes "$name"
+    same_bytes "$name" && same_prints "$name"
 }
 
 # Steps: SIDE FILES ARG...
@@ -82,9 +83,10 @@ on_kit() {
     shift 2
     run_peltactl "$side" --port @PORT "$@"
 }
-# The kit restarts after the restore; the next command finds it again.
+# The kit restarts after the restore; the next command, once it is back,
+# finds it again.
 restore_then_info() {
-    on_kit "$@" restore --yes && on_kit "$@" info
+    on_kit "$@" restore --yes && wait_for_kit_restart && on_kit "$@" info
 }
 store_then_recall() {
     on_kit "$@" store 3 && on_kit "$@" recall 2
@@ -107,8 +109,8 @@ watch_then_ctrl_c() {
         timeout --kill-after=10 300 "$WINE" "$WORK/consolectrlc.exe" "$(wine_path "$files.cue")" \
             "$WINBIN/peltactl.exe" --port "$(kit_port windows)" show "$(wine_path "$watched")" --watch &
     else
-        peltactl_command linux --port @PORT show "$watched" --watch
-        "${PELTACTL[@]}" &
+        # Not under timeout, which would hand the program the signal twice.
+        "$LINUX/cli/peltactl" --port "$(kit_port linux)" show "$watched" --watch &
     fi
     program_pid=$!
     wait_for_record "$record"
@@ -123,22 +125,40 @@ watch_then_ctrl_c() {
     echo "exit code $status"
 }
 
-# The kit pulled halfway through a restore: the command ends at once.
+# The kit pulled during a restore: stopped before the command starts, it
+# runs in steps of a few milliseconds until it has the command's question
+# for the panel, and one more to answer it; then the pictures wait in the
+# terminal, and it is pulled (ended). The command must end at once, the kit
+# lost. (On a busy machine a step may last long enough for the whole
+# restore: then the run is tried again.)
+step_kit() {
+    kill -CONT "$KIT_PID"
+    sleep 0.005
+    kill -STOP "$KIT_PID"
+}
 pulled_during_restore() {
     local side=$1 files=$2 status=0 i
+    kill -STOP "$KIT_PID"
     peltactl_command "$side" --port @PORT restore --yes
     "${PELTACTL[@]}" &
     program_pid=$!
-    for i in $(seq 1200); do
-        [ "$(record_size "$files.bytes")" -le 20000 ] || break
-        sleep 0.05
+    for i in $(seq 3000); do
+        [ "$(record_size "$files.bytes")" -lt 3 ] || break
+        step_kit
     done
+    step_kit
+    sleep 1
+    kill -TERM "$KIT_PID"
+    kill -CONT "$KIT_PID"
     stop_kit
     for i in $(seq 300); do
         kill -0 "$program_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$program_pid" 2>/dev/null && { echo "restore goes on 30 s after the kit was pulled" >&2; return 1; }
+    if kill -0 "$program_pid" 2>/dev/null; then
+        echo "restore went on for 30 s after the kit was pulled" >&2
+        return 1
+    fi
     wait "$program_pid" || status=$?
     program_pid=
     echo "exit code $status"
@@ -146,9 +166,7 @@ pulled_during_restore() {
 
 echo "== peltactl.exe against the simulated kit, beside the Linux build's peltactl"
 check info -- on_kit info
-same_prints info
 check info-json -- on_kit info --json
-same_prints info-json
 check show-mono -- on_kit show "$PICTURES/chelsea.png"
 check show-colour --model LPM027M128B -- on_kit show "$PICTURES/chelsea.png"
 check show-turned-panel --model LS013B7DH05 -- on_kit show "$PICTURES/chelsea.png"
@@ -156,7 +174,6 @@ check show-tagged-jpeg --model LPM027M128B -- on_kit show "$PICTURES/portrait.jp
 check slideshow-start -- on_kit slideshow "${frames[@]}" --delay 0.5 --start
 check store-recall --model LPM027M128B -- store_then_recall
 check restore-then-info --model LPM027M128B -- restore_then_info
-same_prints restore-then-info
 check stream-fps -- stream_from_pipe
 check fill -- on_kit fill white
 check clear -- on_kit clear
@@ -167,26 +184,34 @@ check reset -- on_kit reset
 x86_64-w64-mingw32-gcc-posix -O2 -Wall -Wextra -Werror -municode -o "$WORK/consolectrlc.exe" \
     "$ROOT/tools/windows/consolectrlc.c"
 check watch-ctrl-c -- watch_then_ctrl_c
-same_prints watch-ctrl-c
-echo "watch-ctrl-c: $(tail -n1 "$WORK/watch-ctrl-c.linux.out") on both after Ctrl+C, and the same summary"
+echo "watch-ctrl-c: $(tail -n1 "$WORK/watch-ctrl-c.linux.out") on both after Ctrl+C"
 
-# export: no kit; the same files.
+# export: no kit; the same files (a folder of them for several pictures).
+# A C header names the command that wrote it, so both run it alike, from a
+# folder of their own.
 for format in bin c; do
-    "$LINUX/cli/peltactl" export "${frames[@]}" --model LS027B7DH01 --format "$format" \
-        -o "$WORK/export.linux.$format"
-    "$WINE" "$WINBIN/peltactl.exe" export "${frames[@]}" --model LS027B7DH01 --format "$format" \
-        -o "$(wine_path "$WORK/export.windows.$format")" < /dev/null
-    cmp "$WORK/export.linux.$format" "$WORK/export.windows.$format" ||
+    arguments=(export "${frames[@]/#$WORK/..}" --model LS027B7DH01 --format "$format" -o "$format")
+    mkdir "$WORK/export.linux" "$WORK/export.windows"
+    (cd "$WORK/export.linux" && "$LINUX/cli/peltactl" "${arguments[@]}")
+    (cd "$WORK/export.windows" && "$WINE" "$WINBIN/peltactl.exe" "${arguments[@]}" < /dev/null)
+    diff -r "$WORK/export.linux" "$WORK/export.windows" ||
         { echo "export --format $format: the files differ" >&2; exit 1; }
-    echo "export-$format: the same $(record_size "$WORK/export.linux.$format") bytes from both builds"
+    echo "export-$format: the same $(ls "$WORK/export.linux/$format" | wc -l) files" \
+         "($(cat "$WORK/export.linux/$format"/* | wc -c) bytes) from both builds"
+    rm -rf "$WORK/export.linux" "$WORK/export.windows"
 done
 
 for side in linux windows; do
-    start_kit "$WORK/pulled.$side.bytes" --model LPM027M128B
-    pulled_during_restore "$side" "$WORK/pulled.$side" > "$WORK/pulled.$side.out" \
-        2> "$WORK/pulled.$side.err" < /dev/null || { cat "$WORK/pulled.$side.err" >&2; exit 1; }
+    for attempt in 1 2 3 4 5; do
+        start_kit "$WORK/pulled.$side.bytes" --model LPM027M128B
+        pulled_during_restore "$side" "$WORK/pulled.$side" > "$WORK/pulled.$side.out" \
+            2> "$WORK/pulled.$side.err" < /dev/null || { cat "$WORK/pulled.$side.err" >&2; exit 1; }
+        grep -qx 'exit code 0' "$WORK/pulled.$side.out" || break
+    done
 done
 same_prints pulled
 grep -qx 'exit code 3' "$WORK/pulled.windows.out" ||
     { echo "kit pulled during restore: $(cat "$WORK/pulled.windows.out")" >&2; exit 1; }
-echo "pulled-during-restore: exit code 3 on both, and the same message: $(as_linux_prints "$WORK/pulled.linux.err")"
+echo "pulled-during-restore: exit code 3 on both and the same message," \
+     "the kit pulled after $(record_size "$WORK/pulled.windows.bytes") bytes from Windows:" \
+     "$(as_linux_prints "$WORK/pulled.linux.err")"

@@ -10,28 +10,38 @@
 
 COM=5
 KIT_PID=
+KIT_OUT=
 KIT_LINK=
 
 # start_kit RECORD OPTION...: a fresh kit started with the OPTIONs, writing
-# what it receives to RECORD.
+# what it receives to RECORD. It prints its port on each start; KIT_OUT
+# reads those lines, and stays open while it runs (it would die writing to
+# a pipe nobody reads).
 start_kit() {
-    local record=$1 out port
+    local record=$1 port
     shift
     KIT_LINK="$WORK/kit-port"
     rm -f "$record" "$KIT_LINK"
-    exec {out}< <(exec "$LINUX/sim/pelta-devkit-sim" --record "$record" --link "$KIT_LINK" "$@" \
-                      2> "$record.kit.log")
+    exec {KIT_OUT}< <(exec "$LINUX/sim/pelta-devkit-sim" --record "$record" --link "$KIT_LINK" "$@" \
+                          2> "$record.kit.log")
     KIT_PID=$!
-    read -r -t 30 port <&"$out" ||
+    read -r -t 30 port <&"$KIT_OUT" ||
         { echo "The simulated kit did not start: $(cat "$record.kit.log")" >&2; return 1; }
-    exec {out}<&-
     wine_com_port "$COM" "$KIT_LINK"
+}
+
+# wait_for_kit_restart: waits until the kit serves its port again after a
+# restart.
+wait_for_kit_restart() {
+    local port
+    read -r -t 60 port <&"$KIT_OUT" || { echo "The simulated kit did not come back" >&2; return 1; }
 }
 
 stop_kit() {
     [ -n "$KIT_PID" ] || return 0
     kill "$KIT_PID" 2>/dev/null || true
     wait "$KIT_PID" 2>/dev/null || true
+    exec {KIT_OUT}<&-
     KIT_PID=
 }
 
@@ -103,12 +113,13 @@ same_bytes() {
 }
 
 # as_linux_prints FILE: what a program printed, with the Windows line ends
-# and the port's names made the same on both sides.
+# and the port's names made the same on both sides, and without the lines
+# of measured time (stream's summary).
 as_linux_prints() {
-    sed -e 's/\r$//' -e "s|$KIT_LINK|PORT|g; s|COM$COM|PORT|g" "$1"
+    sed -e 's/\r$//' -e "s|$KIT_LINK|PORT|g; s|COM$COM|PORT|g" -e '/^\(Time\|Rate\): /d' "$1"
 }
 
-# same_prints NAME: both sides printed the same, the port aside.
+# same_prints NAME: both sides printed the same, the port and the time aside.
 same_prints() {
     local name=$1 stream
     for stream in out err; do

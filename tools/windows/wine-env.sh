@@ -49,6 +49,10 @@ start_wine() {
     "$WINE" --server -w
     # Kept running until stop_wine, so that programs start at once.
     setsid -w "$WINE" --server -p < /dev/null >> "$WINEPREFIX/wineserver.log" 2>&1
+    # The services a session runs, started now: the first program would
+    # start them otherwise, and they would hold its output open (ctest then
+    # waits for the end of a test that has ended).
+    "$WINE" wineboot < /dev/null >> "$WINEPREFIX/wineboot.log" 2>&1
 }
 
 stop_wine() {
