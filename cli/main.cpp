@@ -1,7 +1,9 @@
 // peltactl: drives an Orva Pelta dev kit from the command line and from scripts.
 
+#include "command.h"
 #include "commandline.h"
-#include "commands.h"
+#include "commandtable.h"
+#include "exitcode.h"
 #include "output.h"
 #include "peltaversion.h"
 
@@ -21,20 +23,19 @@ int main(int argc, char *argv[])
                                                     "qt.gui.imageio.warning=false"));
 
     CommandLine commandLine;
-    if (!commandLine.parse(QCoreApplication::arguments())) {
-        Output::error(commandLine.errorString());
-        return Commands::BadInput;
-    }
+    if (!commandLine.parse(QCoreApplication::arguments()))
+        return Output::fail(ExitCode::BadInput, commandLine.errorString());
     const Output output(false);
     if (commandLine.isHelpRequested()) {
         output.text(commandLine.command().isEmpty()
                             ? CommandLine::helpText()
                             : CommandLine::commandHelpText(commandLine.command()));
-        return Commands::Done;
+        return ExitCode::Done;
     }
     if (commandLine.isVersionRequested()) {
         output.text(QStringLiteral("peltactl %1\n").arg(QCoreApplication::applicationVersion()));
-        return Commands::Done;
+        return ExitCode::Done;
     }
-    return Commands(commandLine).run();
+    // The command line names a command of the table.
+    return CommandTable::find(commandLine.command())->create(commandLine)->run();
 }

@@ -4,18 +4,35 @@
 #include <QString>
 #include <QVector>
 
-class Commands;
+#include <memory>
 
-// One command of peltactl: its name, what the help says of it, how many
-// arguments it takes, and what carries it out.
+class Command;
+class CommandLine;
+
+// One command of peltactl: its name, what the help says of it, the arguments
+// and options it takes, what it checks of the command line beyond that, and
+// the object that carries it out.
 struct CommandSpec
 {
+    // The picture options it takes: none, all of them, or all but --dither
+    // (compare shows every dithering method).
+    enum class Pictures { None, Encoded, EveryDither };
+
     const char *name;
     const char *synopsis; // the arguments and the command's own options
     int minArguments;
     int maxArguments; // -1: any number
     const char *description;
-    int (Commands::*handler)();
+    const char *options; // its own options by their long names, space-separated
+    Pictures pictures;
+    // What else the command line must hold: the usage error, or empty.
+    QString (*check)(const CommandLine &commandLine, const CommandSpec &spec);
+    std::unique_ptr<Command> (*create)(const CommandLine &commandLine);
+
+    // One of its own options (not a picture option, nor one for every command).
+    bool hasOption(const QString &option) const;
+    // "peltactl [options] NAME SYNOPSIS".
+    QString usage() const;
 };
 
 namespace CommandTable {

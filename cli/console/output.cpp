@@ -56,6 +56,12 @@ void Output::errorLine(const QString &line)
     write(stderr, (line + QLatin1Char('\n')).toLocal8Bit());
 }
 
+int Output::fail(int code, const QString &message)
+{
+    error(message);
+    return code;
+}
+
 double Output::roundTo(double value, int decimals)
 {
     double scale = 1;

@@ -33,6 +33,8 @@ public:
     static void error(const QString &message);
     // A line on standard error as it stands.
     static void errorLine(const QString &line);
+    // error(), and the exit code to end with.
+    static int fail(int code, const QString &message);
 
     // A number with just the digits that mean something (tenths of a
     // milliampere, ticks of 20 ms, milliseconds), for JSON.

@@ -3,7 +3,7 @@
 #include "imageencoder.h"
 #include "kitconnection.h"
 #include "portaccess.h"
-#include "tavikcommands.h"
+#include "uploadstep.h"
 
 FrameUploader::FrameUploader(KitConnection *kit, const ModelInfo &panel, const EncodeOptions &options,
                              QObject *parent)
@@ -59,10 +59,10 @@ void FrameUploader::startNext()
         m_firstStartNs = m_clock.nsecsElapsed();
     m_sending = true;
     m_uploadStart = m_kit->bytesQueued();
-    m_kit->send(TavikCommands::imageUpload());
-    m_kit->send(ImageEncoder::encode(image, m_panel, m_options));
-    m_kit->send(m_followUp);
-    m_uploadEnd = m_kit->bytesQueued();
+    const UploadStep step = UploadStep::picture(ImageEncoder::encode(image, m_panel, m_options), m_followUp);
+    for (const QByteArray &bytes : step.writes())
+        m_kit->send(bytes);
+    m_uploadEnd = m_uploadStart + step.size();
     m_stall.start();
 }
 

@@ -4,7 +4,7 @@
 #include "encodeoptions.h"
 #include "modelinfo.h"
 
-#include <QByteArray>
+#include <QByteArrayList>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
@@ -25,8 +25,8 @@ public:
     FrameUploader(KitConnection *kit, const ModelInfo &panel, const EncodeOptions &options,
                   QObject *parent = nullptr);
 
-    // Bytes sent after every picture (to store it in a slot).
-    void setFollowUp(const QByteArray &bytes) { m_followUp = bytes; }
+    // Commands sent after every picture (to store it in a slot).
+    void setFollowUp(const QByteArrayList &commands) { m_followUp = commands; }
 
     void offer(const QImage &image);
     // Forgets the waiting picture; it counts as dropped.
@@ -54,7 +54,7 @@ private:
     KitConnection *m_kit;
     ModelInfo m_panel;
     EncodeOptions m_options;
-    QByteArray m_followUp;
+    QByteArrayList m_followUp;
     QImage m_waiting;
     bool m_sending = false;
     qint64 m_uploadStart = 0; // bytes sent in all before the current upload

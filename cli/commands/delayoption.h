@@ -1,0 +1,29 @@
+#ifndef DELAYOPTION_H
+#define DELAYOPTION_H
+
+#include <QByteArrayList>
+#include <QString>
+
+class CommandLine;
+
+// --delay of slides and slideshow: the default slide delay to store, and the
+// note that a delay between two of the board's steps is stored as the
+// nearest one.
+class DelayOption
+{
+public:
+    // Reads --delay; false, reported, when it is bad.
+    bool read(const CommandLine &commandLine);
+    bool isGiven() const { return !m_writes.isEmpty(); }
+    // The write that makes it the default; none without --delay.
+    QByteArrayList writes() const { return m_writes; }
+    // The result of a command that stored it: a delay stored other than
+    // given is said once the command is done.
+    int stored(int result) const;
+
+private:
+    QByteArrayList m_writes;
+    QString m_note;
+};
+
+#endif // DELAYOPTION_H

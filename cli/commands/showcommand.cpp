@@ -1,0 +1,129 @@
+#include "showcommand.h"
+
+#include "argumentcheck.h"
+#include "commandline.h"
+#include "exitcode.h"
+#include "frameuploader.h"
+#include "imageencoder.h"
+#include "kitaccess.h"
+#include "pictureloader.h"
+#include "pictureoptions.h"
+#include "picturewatcher.h"
+#include "stopsignals.h"
+#include "tavikcommands.h"
+#include "uploadrun.h"
+
+#include <QEventLoop>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+
+// What an interruption left done: the step is the picture with its store.
+UploadRun::DoneText showDone(bool storing, int slot)
+{
+    return [storing, slot](int steps, bool pictureSent) {
+        if (steps > 0)
+            return storing ? QStringLiteral("the picture was shown and stored in slot %1").arg(slot)
+                           : QStringLiteral("the picture was shown");
+        if (pictureSent)
+            return QStringLiteral("the picture was shown but not stored in slot %1").arg(slot);
+        return storing ? QStringLiteral("the picture was neither shown nor stored in slot %1").arg(slot)
+                       : QStringLiteral("the picture was not shown");
+    };
+}
+
+} // namespace
+
+int ShowCommand::run()
+{
+    int slot = 0;
+    QString error;
+    const bool storing = m_commandLine.isSet(QStringLiteral("slot"));
+    const QString slotText = m_commandLine.value(QStringLiteral("slot"));
+    if (storing && !ArgumentCheck::wholeNumber(QStringLiteral("slot"), slotText, &slot, &error))
+        return Output::fail(ExitCode::BadInput, error);
+    if (!PictureOptions::read(m_commandLine, &m_encoding))
+        return ExitCode::BadInput;
+    const QString file = m_commandLine.arguments().first();
+    const bool watching = m_commandLine.isSet(QStringLiteral("watch"));
+    if (watching && file == QLatin1String("-"))
+        return Output::fail(ExitCode::BadInput, QStringLiteral("--watch needs a picture file, not standard input"));
+    const QImage image = watching ? m_pictures.readRegularFile(file) : m_pictures.read(file);
+    if (image.isNull())
+        return Output::fail(ExitCode::BadInput, m_pictures.errorString());
+
+    // show --watch catches interruptions itself.
+    KitAccess kit(m_commandLine);
+    UploadRun run(&kit, m_commandLine);
+    const int result = watching ? kit.openWithPanel() : run.open(showDone(storing, slot));
+    if (result != ExitCode::Done)
+        return result;
+    const int slotCount = kit.panel().memorySlots();
+    if (storing && !ArgumentCheck::slotInRange(slotText, slot, slotCount, kit.modelName(), &error))
+        return kit.refuse(error);
+
+    const QByteArrayList store = storing ? QByteArrayList {TavikCommands::storeScreen(slot - 1, slotCount)}
+                                         : QByteArrayList();
+    if (watching)
+        return watch(&kit, image, store);
+    return run.upload(QStringLiteral("Uploading"),
+                      {UploadStep::picture(ImageEncoder::encode(image, kit.panel(), m_encoding), store)});
+}
+
+int ShowCommand::watch(KitAccess *kit, const QImage &first, const QByteArrayList &followUp)
+{
+    const QString file = m_commandLine.arguments().first();
+    FrameUploader uploader(&kit->connection(), kit->panel(), m_encoding);
+    uploader.setFollowUp(followUp);
+    PictureWatcher watcher(file);
+    // Read off the event loop: the file may turn into a named pipe, or hold
+    // a picture that takes seconds to decode, and an interruption must still
+    // be handled at once.
+    PictureLoader loader;
+    StopSignals stopSignals;
+    QEventLoop loop;
+    bool stopped = false;
+    bool failed = false;
+    QObject::connect(&watcher, &PictureWatcher::changed, &loop, [&] {
+        if (!stopped)
+            loader.load(file);
+    });
+    QObject::connect(&loader, &PictureLoader::loaded, &loop, [&](const QImage &image) {
+        if (!stopped)
+            uploader.offer(image);
+    });
+    QObject::connect(&loader, &PictureLoader::failed, &loop, [&](const QString &error) {
+        if (!stopped)
+            Output::error(error + QStringLiteral("; waiting for the next change"));
+    });
+    QObject::connect(&uploader, &FrameUploader::idle, &loop, [&] {
+        if (stopped)
+            loop.quit();
+    });
+    QObject::connect(&uploader, &FrameUploader::failed, &loop, [&] {
+        failed = true;
+        loop.quit();
+    });
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] {
+        stopped = true;
+        uploader.dropWaiting();
+        if (uploader.isIdle())
+            loop.quit();
+    });
+    // On a terminal, as the progress bar would be: what goes on, and each upload.
+    if (UploadRun::showsProgress(m_commandLine)) {
+        Output::errorLine(QStringLiteral("Watching %1: it is uploaded again whenever it changes. Ctrl+C stops.")
+                                  .arg(file));
+        QObject::connect(&uploader, &FrameUploader::uploaded, &loop, [&file](qint64 bytes) {
+            Output::errorLine(QStringLiteral("%1  %2  %3 bytes")
+                                      .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), file)
+                                      .arg(bytes));
+        });
+    }
+    QTimer::singleShot(0, &loop, [&] { uploader.offer(first); });
+    loop.exec();
+    if (failed)
+        return kit->lostKit();
+    return kit->finish();
+}

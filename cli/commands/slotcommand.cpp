@@ -1,0 +1,34 @@
+#include "slotcommand.h"
+
+#include "argumentcheck.h"
+#include "commandline.h"
+#include "exitcode.h"
+#include "kitaccess.h"
+#include "tavikcommands.h"
+
+SlotCommand::SlotCommand(const CommandLine &commandLine, Action action)
+    : Command(commandLine)
+    , m_action(action)
+{
+}
+
+int SlotCommand::run()
+{
+    int slot = 0;
+    QString error;
+    const QString slotText = m_commandLine.arguments().first();
+    if (!ArgumentCheck::wholeNumber(QStringLiteral("slot"), slotText, &slot, &error))
+        return Output::fail(ExitCode::BadInput, error);
+
+    KitAccess kit(m_commandLine);
+    const int result = kit.openWithPanel();
+    if (result != ExitCode::Done)
+        return result;
+    const int slotCount = kit.panel().memorySlots();
+    if (!ArgumentCheck::slotInRange(slotText, slot, slotCount, kit.modelName(), &error))
+        return kit.refuse(error);
+    // From 0 on the wire.
+    if (m_action == Action::Store)
+        return kit.sendAndFinish({TavikCommands::storeScreen(slot - 1, slotCount)});
+    return kit.sendAndFinish({TavikCommands::recallScreen(slot - 1, slotCount)});
+}
