@@ -2,12 +2,18 @@
 
 #include "portaccess.h"
 
+#include <QDebug>
+
 KitLink::KitLink(QObject *parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
 {
     connect(m_port, &QSerialPort::readyRead, this, &KitLink::readyRead);
-    connect(m_port, &QSerialPort::bytesWritten, this, [this] { emit progress(bytesSent()); });
+    connect(m_port, &QSerialPort::bytesWritten, this, [this] {
+        if (!m_closing)
+            startNextStep();
+        emit progress(bytesSent());
+    });
     connect(m_port, &QSerialPort::aboutToClose, this, &KitLink::closing);
     // Direct, on the port itself: the loss must be seen inside the serial
     // port's own blocking waits, and before anything else runs.
@@ -30,6 +36,7 @@ bool KitLink::open(const QString &portName)
     m_lost = false;
     m_bytesQueued = 0;
     m_unsent = 0;
+    m_pictureStepEnd = 0;
     m_openError = QSerialPort::NoError;
     m_errorString.clear();
     if (!m_port->open(QIODevice::ReadWrite)) {
@@ -44,9 +51,41 @@ void KitLink::send(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
+    if (!m_waiting.isEmpty()) {
+        sendStep(UploadStep::commands({bytes}));
+        return;
+    }
     m_bytesQueued += bytes.size();
     if (!m_port->isOpen() || m_port->write(bytes) != bytes.size())
         m_unsent += bytes.size();
+}
+
+void KitLink::sendStep(const UploadStep &step)
+{
+    m_bytesQueued += step.size();
+    if (!m_port->isOpen()) {
+        m_unsent += step.size();
+        return;
+    }
+    m_waiting << step;
+    m_waitingBytes += step.size();
+    startNextStep();
+}
+
+void KitLink::startNextStep()
+{
+    if (m_waiting.isEmpty() || !m_port->isOpen() || m_port->bytesToWrite() > 0)
+        return;
+    const UploadStep step = m_waiting.takeFirst();
+    const qint64 start = m_bytesQueued - m_waitingBytes;
+    m_waitingBytes -= step.size();
+    // A picture goes with the commands around it (the store of its slot).
+    if (step.hasPicture())
+        m_pictureStepEnd = start + step.size();
+    for (const QByteArray &bytes : step.writes()) {
+        if (!bytes.isEmpty() && m_port->write(bytes) != bytes.size())
+            m_unsent += bytes.size();
+    }
 }
 
 void KitLink::feed(const QByteArray &bytes)
@@ -65,9 +104,20 @@ bool KitLink::close()
 {
     bool drained = true;
     if (m_port->isOpen()) {
-        drained = PortAccess::drain(m_port);
-        m_unsent += m_port->bytesToWrite();
-        m_port->close();
+        m_closing = true;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        // Steps go on starting for as long as a close may wait; the rest is
+        // dropped.
+        while (drainPort(elapsed) && !m_waiting.isEmpty() && elapsed.elapsed() < PortAccess::DrainTimeoutMs)
+            startNextStep();
+        drained = m_port->isOpen() && m_port->bytesToWrite() == 0 && m_waiting.isEmpty();
+        dropWaitingSteps(true);
+        if (m_port->isOpen()) {
+            m_unsent += m_port->bytesToWrite();
+            m_port->close();
+        }
+        m_closing = false;
     }
     m_reader.clear();
     // A kit lost on the way took with it what had not left by then.
@@ -76,20 +126,59 @@ bool KitLink::close()
     return drained;
 }
 
+bool KitLink::drainPort(const QElapsedTimer &elapsed)
+{
+    while (m_port->isOpen() && m_port->bytesToWrite() > 0) {
+        // A picture on its way is let finish, so that the board does not
+        // wait for pixels, for as long as its bytes move.
+        const int bound = bytesSent() < m_pictureStepEnd ? StepTimeoutMs : PortAccess::DrainTimeoutMs;
+        const qint64 left = bound - elapsed.elapsed();
+        if (left <= 0 || !m_port->waitForBytesWritten(int(qMin<qint64>(left, PortAccess::StallTimeoutMs))))
+            break;
+    }
+    return m_port->isOpen() && m_port->bytesToWrite() == 0;
+}
+
+void KitLink::dropWaitingSteps(bool tell)
+{
+    if (m_waiting.isEmpty())
+        return;
+    if (tell) {
+        int pictures = 0;
+        for (const UploadStep &step : qAsConst(m_waiting))
+            pictures += step.hasPicture() ? 1 : 0;
+        qWarning().noquote() << QStringLiteral("The port was closed during an upload: %1 the picture on its "
+                                               "way; dropped %2 steps that had not started (%3 of them with a "
+                                               "picture, %4 bytes).")
+                                        .arg(bytesSent() >= m_pictureStepEnd ? QStringLiteral("finished")
+                                                                         : QStringLiteral("could not finish"))
+                                        .arg(m_waiting.size())
+                                        .arg(pictures)
+                                        .arg(m_waitingBytes);
+    }
+    m_unsent += m_waitingBytes;
+    m_waiting.clear();
+    m_waitingBytes = 0;
+}
+
 void KitLink::closeAtOnce()
 {
     if (!m_port->isOpen())
         return;
     m_unsent += m_port->bytesToWrite();
+    dropWaitingSteps(false);
     m_port->close();
     m_reader.clear();
 }
 
+qint64 KitLink::bytesToWrite() const
+{
+    return (m_port->isOpen() ? m_port->bytesToWrite() : 0) + m_waitingBytes;
+}
+
 qint64 KitLink::bytesSent() const
 {
-    if (m_port->isOpen())
-        return m_bytesQueued - m_unsent - m_port->bytesToWrite();
-    return m_bytesQueued - m_unsent;
+    return m_bytesQueued - m_unsent - bytesToWrite();
 }
 
 void KitLink::handleError(QSerialPort::SerialPortError error)
@@ -100,6 +189,7 @@ void KitLink::handleError(QSerialPort::SerialPortError error)
         return;
     // Closing throws the queue away: count it first.
     m_unsent += m_port->bytesToWrite();
+    dropWaitingSteps(false);
     m_lost = true;
     m_port->close();
     m_reader.clear();

@@ -131,8 +131,7 @@ void TavikProtocol::sendImage(const QImage *image)
     // Nothing would reach the board: spare the encoding.
     if (!m_link->isOpen())
         return;
-    for (const QByteArray &bytes : UploadStep::picture(encodeImage(image ? *image : QImage())).writes())
-        send(bytes);
+    m_link->sendStep(UploadStep::picture(encodeImage(image ? *image : QImage())));
 }
 
 void TavikProtocol::getModel()
@@ -160,9 +159,8 @@ void TavikProtocol::factoryReset()
     // Nothing would reach the board: spare the encoding.
     if (m_imageFolder.isEmpty() || !m_link->isOpen())
         return;
-    const QVector<UploadStep> steps = RestoreSequence::steps(m_imageFolder, m_panel, m_maxSlots);
-    for (const QByteArray &bytes : UploadStep::writes(steps))
-        send(bytes);
+    for (const UploadStep &step : RestoreSequence::steps(m_imageFolder, m_panel, m_maxSlots))
+        m_link->sendStep(step);
 }
 
 void TavikProtocol::getDefaultCurrent()
