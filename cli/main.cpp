@@ -6,6 +6,7 @@
 #include "exitcode.h"
 #include "output.h"
 #include "peltaversion.h"
+#include "stopsignals.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -13,6 +14,10 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // Caught from here on, so that however early an interruption comes, the
+    // command ends on it as it should: it says what was done, and a command
+    // that shows pictures as they come ends as at the end of its input.
+    StopSignals stopSignals;
     QCoreApplication::setApplicationName(QStringLiteral("peltactl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
     // The library's debug lines are for developers, and the picture decoders'
@@ -37,5 +42,6 @@ int main(int argc, char *argv[])
         return ExitCode::Done;
     }
     // The command line names a command of the table.
-    return CommandTable::find(commandLine.command())->create(commandLine)->run();
+    const std::unique_ptr<Command> command = CommandTable::find(commandLine.command())->create(commandLine, stopSignals);
+    return command->finish(command->run());
 }

@@ -4,15 +4,21 @@
 #include "output.h"
 
 class CommandLine;
+class StopSignals;
 
 // One command of peltactl, made by the command table for the command line
 // that names it. Everything that can be checked without the kit is checked
 // before the port is opened; what needs the panel is checked right after the
 // board has named its model, and then nothing more is sent.
+//
+// Interruptions (Ctrl+C, SIGTERM) are caught from the start of the program.
+// A command that tells what an interruption left done (endsInterrupted())
+// ends on it as it says; any other ends with ExitCode::Interrupted, nothing
+// more sent.
 class Command
 {
 public:
-    explicit Command(const CommandLine &commandLine);
+    Command(const CommandLine &commandLine, StopSignals &stopSignals);
     virtual ~Command();
 
     Command(const Command &) = delete;
@@ -20,9 +26,17 @@ public:
 
     // Carries the command out; the process's exit code (ExitCode).
     virtual int run() = 0;
+    // The exit code once run() has returned it: an interruption that the
+    // command did not end on itself ends it now.
+    int finish(int result) const;
 
 protected:
+    // The command tells itself what an interruption left done.
+    virtual bool endsInterrupted() const { return false; }
+    bool isInterrupted() const;
+
     const CommandLine &m_commandLine;
+    StopSignals &m_stopSignals;
     const Output m_output;
 };
 

@@ -23,15 +23,15 @@ namespace {
 using Pictures = CommandSpec::Pictures;
 
 template<typename T>
-std::unique_ptr<Command> make(const CommandLine &commandLine)
+std::unique_ptr<Command> make(const CommandLine &commandLine, StopSignals &stopSignals)
 {
-    return std::make_unique<T>(commandLine);
+    return std::make_unique<T>(commandLine, stopSignals);
 }
 
 template<typename T, auto Variant>
-std::unique_ptr<Command> makeFor(const CommandLine &commandLine)
+std::unique_ptr<Command> makeFor(const CommandLine &commandLine, StopSignals &stopSignals)
 {
-    return std::make_unique<T>(commandLine, Variant);
+    return std::make_unique<T>(commandLine, stopSignals, Variant);
 }
 
 QString noCheck(const CommandLine &, const CommandSpec &)

@@ -8,6 +8,7 @@
 
 class Command;
 class CommandLine;
+class StopSignals;
 
 // One command of peltactl: its name, what the help says of it, the arguments
 // and options it takes, what it checks of the command line beyond that, and
@@ -27,7 +28,7 @@ struct CommandSpec
     Pictures pictures;
     // What else the command line must hold: the usage error, or empty.
     QString (*check)(const CommandLine &commandLine, const CommandSpec &spec);
-    std::unique_ptr<Command> (*create)(const CommandLine &commandLine);
+    std::unique_ptr<Command> (*create)(const CommandLine &commandLine, StopSignals &stopSignals);
 
     // One of its own options (not a picture option, nor one for every command).
     bool hasOption(const QString &option) const;

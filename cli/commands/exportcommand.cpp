@@ -45,7 +45,7 @@ int ExportCommand::run()
     if (result == ExitCode::Done && !PictureOptions::read(m_commandLine, &m_encoding))
         result = ExitCode::BadInput;
     if (result == ExitCode::Done)
-        result = PanelChoice::settle(m_commandLine, &modelName);
+        result = PanelChoice::settle(m_commandLine, m_stopSignals, &modelName);
     if (result != ExitCode::Done)
         return result;
 
@@ -60,6 +60,10 @@ int ExportCommand::run()
     const QString givenName = m_commandLine.value(QStringLiteral("name"));
     int exported = 0;
     for (int i = 0; i < pictures.size(); ++i) {
+        if (isInterrupted())
+            return Output::fail(ExitCode::Interrupted, QStringLiteral("interrupted: %1 of %2 pictures exported")
+                                                               .arg(exported)
+                                                               .arg(pictures.size()));
         const QImage image = m_pictures.read(pictures.at(i));
         if (image.isNull()) {
             Output::error(m_pictures.errorString());

@@ -16,6 +16,9 @@ public:
     using Command::Command;
     int run() override;
 
+protected:
+    bool endsInterrupted() const override { return true; }
+
 private:
     // The format and the file of each picture, and the folder they go into
     // (empty for one file); an exit code, a failure reported.

@@ -10,18 +10,18 @@
 int InfoCommand::run()
 {
     using Kind = BoardAnswers::Answer::Kind;
-    KitAccess kit(m_commandLine);
+    KitAccess kit(m_commandLine, m_stopSignals);
     int result = kit.open();
     if (result != ExitCode::Done)
         return result;
-    KitConnection &connection = kit.connection();
-    if (!connection.ask({Kind::Version, Kind::Model, Kind::Current, Kind::Delay, Kind::SlideCount},
-                        m_commandLine.timeoutMs()))
-        return kit.noAnswer();
+    result = kit.ask({Kind::Version, Kind::Model, Kind::Current, Kind::Delay, Kind::SlideCount});
+    if (result != ExitCode::Done)
+        return result;
     result = kit.finish();
     if (result != ExitCode::Done)
         return result;
 
+    const KitConnection &connection = kit.connection();
     const QString version = connection.answer(Kind::Version).text;
     const QString model = connection.answer(Kind::Model).text;
     const double current = Output::roundTo(connection.answer(Kind::Current).currentTenths / 10.0, 1);

@@ -24,7 +24,7 @@ int LedCommand::run()
         if (m_commandLine.isSet(QStringLiteral("default")))
             commands << TavikCommands::setDefaultCurrent(milliamps);
     }
-    KitAccess kit(m_commandLine);
+    KitAccess kit(m_commandLine, m_stopSignals);
     const int result = kit.open();
     if (result != ExitCode::Done)
         return result;

@@ -17,13 +17,14 @@ int ModelCommand::run()
     if (setting && !ArgumentCheck::model(m_commandLine.arguments().first(), &wanted, &error))
         return Output::fail(ExitCode::BadInput, error);
 
-    KitAccess kit(m_commandLine);
+    KitAccess kit(m_commandLine, m_stopSignals);
     int result = kit.open();
     if (result != ExitCode::Done)
         return result;
     const QByteArrayList commands = setting ? QByteArrayList {TavikCommands::setModel(wanted)} : QByteArrayList();
-    if (!kit.connection().ask({Kind::Model}, m_commandLine.timeoutMs(), commands))
-        return kit.noAnswer();
+    result = kit.ask({Kind::Model}, commands);
+    if (result != ExitCode::Done)
+        return result;
     result = kit.finish();
     if (result != ExitCode::Done)
         return result;

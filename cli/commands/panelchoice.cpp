@@ -18,10 +18,10 @@ int readModel(const CommandLine &commandLine, QString *modelName)
     return ExitCode::Done;
 }
 
-int settle(const CommandLine &commandLine, QString *modelName)
+int settle(const CommandLine &commandLine, StopSignals &stopSignals, QString *modelName)
 {
     if (modelName->isEmpty() && !KitAccess::givenPort(commandLine).isEmpty()) {
-        KitAccess kit(commandLine);
+        KitAccess kit(commandLine, stopSignals);
         int result = kit.openWithPanel();
         if (result == ExitCode::Done)
             result = kit.finish();

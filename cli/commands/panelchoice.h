@@ -4,6 +4,7 @@
 #include <QString>
 
 class CommandLine;
+class StopSignals;
 
 // The panel that preview, compare and export work for without a kit: the
 // model named by --model, else the panel of the kit on the port given by
@@ -13,7 +14,7 @@ namespace PanelChoice {
 // The model named by --model, if any; an exit code, a failure reported.
 int readModel(const CommandLine &commandLine, QString *modelName);
 // With no model named: the kit's when a port is given, else the default.
-int settle(const CommandLine &commandLine, QString *modelName);
+int settle(const CommandLine &commandLine, StopSignals &stopSignals, QString *modelName);
 
 } // namespace PanelChoice
 

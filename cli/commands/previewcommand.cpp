@@ -12,8 +12,8 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
-PreviewCommand::PreviewCommand(const CommandLine &commandLine, Sheet sheet)
-    : Command(commandLine)
+PreviewCommand::PreviewCommand(const CommandLine &commandLine, StopSignals &stopSignals, Sheet sheet)
+    : Command(commandLine, stopSignals)
     , m_sheet(sheet)
 {
 }
@@ -47,7 +47,7 @@ int PreviewCommand::readInput(QImage *image, QString *modelName)
     *image = m_pictures.read(m_commandLine.arguments().first());
     if (image->isNull())
         return Output::fail(ExitCode::BadInput, m_pictures.errorString());
-    return PanelChoice::settle(m_commandLine, modelName);
+    return PanelChoice::settle(m_commandLine, m_stopSignals, modelName);
 }
 
 bool PreviewCommand::readOutputFormat()
@@ -72,6 +72,8 @@ bool PreviewCommand::readOutputFormat()
 
 int PreviewCommand::writePicture(const QImage &image) const
 {
+    if (isInterrupted())
+        return Output::fail(ExitCode::Interrupted, QStringLiteral("interrupted: nothing was written"));
     const QString target = m_commandLine.value(QStringLiteral("output"));
     QImageWriter writer;
     writer.setFormat(m_outputFormat);

@@ -18,8 +18,11 @@ class PreviewCommand : public Command
 public:
     enum class Sheet { Preview, Comparison };
 
-    PreviewCommand(const CommandLine &commandLine, Sheet sheet);
+    PreviewCommand(const CommandLine &commandLine, StopSignals &stopSignals, Sheet sheet);
     int run() override;
+
+protected:
+    bool endsInterrupted() const override { return true; }
 
 private:
     // The format to write, the picture options, the picture and the panel's

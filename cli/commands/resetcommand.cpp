@@ -6,7 +6,7 @@
 
 int ResetCommand::run()
 {
-    KitAccess kit(m_commandLine);
+    KitAccess kit(m_commandLine, m_stopSignals);
     int result = kit.open();
     if (result != ExitCode::Done)
         return result;

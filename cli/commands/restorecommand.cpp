@@ -48,8 +48,8 @@ int RestoreCommand::run()
 
     // How many pictures there are is known once the panel is.
     int pictures = 0;
-    KitAccess kit(m_commandLine);
-    UploadRun run(&kit, m_commandLine);
+    KitAccess kit(m_commandLine, m_stopSignals);
+    UploadRun run(&kit, m_commandLine, m_stopSignals);
     const int result = run.open(restoreDone(&pictures));
     if (result != ExitCode::Done)
         return result;

@@ -9,6 +9,9 @@ class RestoreCommand : public Command
 public:
     using Command::Command;
     int run() override;
+
+protected:
+    bool endsInterrupted() const override { return true; }
 };
 
 #endif // RESTORECOMMAND_H

@@ -6,8 +6,8 @@
 #include "kitaccess.h"
 #include "tavikcommands.h"
 
-ScreenCommand::ScreenCommand(const CommandLine &commandLine, Action action)
-    : Command(commandLine)
+ScreenCommand::ScreenCommand(const CommandLine &commandLine, StopSignals &stopSignals, Action action)
+    : Command(commandLine, stopSignals)
     , m_action(action)
 {
 }
@@ -22,7 +22,7 @@ int ScreenCommand::run()
             return Output::fail(ExitCode::BadInput, error);
         command = TavikCommands::fillScreen(color);
     }
-    KitAccess kit(m_commandLine);
+    KitAccess kit(m_commandLine, m_stopSignals);
     const int result = kit.open();
     if (result != ExitCode::Done)
         return result;

@@ -9,7 +9,7 @@ class ScreenCommand : public Command
 public:
     enum class Action { Fill, Clear };
 
-    ScreenCommand(const CommandLine &commandLine, Action action);
+    ScreenCommand(const CommandLine &commandLine, StopSignals &stopSignals, Action action);
     int run() override;
 
 private:

@@ -53,10 +53,13 @@ int ShowCommand::run()
     if (image.isNull())
         return Output::fail(ExitCode::BadInput, m_pictures.errorString());
 
-    // show --watch catches interruptions itself.
-    KitAccess kit(m_commandLine);
-    UploadRun run(&kit, m_commandLine);
+    KitAccess kit(m_commandLine, m_stopSignals);
+    UploadRun run(&kit, m_commandLine, m_stopSignals);
+    // show --watch ends on an interruption as on the end of its watching.
+    kit.tellInterruptions(!watching);
     const int result = watching ? kit.openWithPanel() : run.open(showDone(storing, slot));
+    if (watching && result == ExitCode::Interrupted)
+        return ExitCode::Done;
     if (result != ExitCode::Done)
         return result;
     const int slotCount = kit.panel().memorySlots();
@@ -81,7 +84,6 @@ int ShowCommand::watch(KitAccess *kit, const QImage &first, const QByteArrayList
     // a picture that takes seconds to decode, and an interruption must still
     // be handled at once.
     PictureLoader loader;
-    StopSignals stopSignals;
     QEventLoop loop;
     bool stopped = false;
     bool failed = false;
@@ -105,12 +107,13 @@ int ShowCommand::watch(KitAccess *kit, const QImage &first, const QByteArrayList
         failed = true;
         loop.quit();
     });
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] {
+    auto stop = [&] {
         stopped = true;
         uploader.dropWaiting();
         if (uploader.isIdle())
             loop.quit();
-    });
+    };
+    QObject::connect(&m_stopSignals, &StopSignals::stopRequested, &loop, stop);
     // On a terminal, as the progress bar would be: what goes on, and each upload.
     if (UploadRun::showsProgress(m_commandLine)) {
         Output::errorLine(QStringLiteral("Watching %1: it is uploaded again whenever it changes. Ctrl+C stops.")
@@ -121,7 +124,13 @@ int ShowCommand::watch(KitAccess *kit, const QImage &first, const QByteArrayList
                                       .arg(bytes));
         });
     }
-    QTimer::singleShot(0, &loop, [&] { uploader.offer(first); });
+    // An interruption heard before is not told again.
+    QTimer::singleShot(0, &loop, [&] {
+        if (isInterrupted())
+            stop();
+        else
+            uploader.offer(first);
+    });
     loop.exec();
     if (failed)
         return kit->lostKit();

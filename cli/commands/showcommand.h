@@ -18,6 +18,9 @@ public:
     using Command::Command;
     int run() override;
 
+protected:
+    bool endsInterrupted() const override { return true; }
+
 private:
     // Uploads the picture again at every change of the file, until interrupted.
     int watch(KitAccess *kit, const QImage &first, const QByteArrayList &followUp);

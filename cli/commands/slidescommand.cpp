@@ -18,7 +18,7 @@ int SlidesCommand::run()
     if (!delay.read(m_commandLine))
         return ExitCode::BadInput;
 
-    KitAccess kit(m_commandLine);
+    KitAccess kit(m_commandLine, m_stopSignals);
     const int result = kit.openWithPanel();
     if (result != ExitCode::Done)
         return result;

@@ -24,8 +24,8 @@ int SlideshowCommand::run()
 
     const int count = m_commandLine.arguments().size();
     const bool start = m_commandLine.isSet(QStringLiteral("start"));
-    KitAccess kit(m_commandLine);
-    UploadRun run(&kit, m_commandLine);
+    KitAccess kit(m_commandLine, m_stopSignals);
+    UploadRun run(&kit, m_commandLine, m_stopSignals);
     const int result = run.open(doneText(start));
     if (result != ExitCode::Done)
         return result;

@@ -19,6 +19,9 @@ public:
     using Command::Command;
     int run() override;
 
+protected:
+    bool endsInterrupted() const override { return true; }
+
 private:
     // A step for each picture and its slot, then one for the settings.
     QVector<UploadStep> steps(const KitAccess &kit, bool start) const;

@@ -6,8 +6,8 @@
 #include "kitaccess.h"
 #include "tavikcommands.h"
 
-SlotCommand::SlotCommand(const CommandLine &commandLine, Action action)
-    : Command(commandLine)
+SlotCommand::SlotCommand(const CommandLine &commandLine, StopSignals &stopSignals, Action action)
+    : Command(commandLine, stopSignals)
     , m_action(action)
 {
 }
@@ -20,7 +20,7 @@ int SlotCommand::run()
     if (!ArgumentCheck::wholeNumber(QStringLiteral("slot"), slotText, &slot, &error))
         return Output::fail(ExitCode::BadInput, error);
 
-    KitAccess kit(m_commandLine);
+    KitAccess kit(m_commandLine, m_stopSignals);
     const int result = kit.openWithPanel();
     if (result != ExitCode::Done)
         return result;

@@ -10,7 +10,7 @@ class SlotCommand : public Command
 public:
     enum class Action { Store, Recall };
 
-    SlotCommand(const CommandLine &commandLine, Action action);
+    SlotCommand(const CommandLine &commandLine, StopSignals &stopSignals, Action action);
     int run() override;
 
 private:

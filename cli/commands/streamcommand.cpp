@@ -29,9 +29,11 @@ int StreamCommand::run()
     if (!reader.open(source))
         return Output::fail(ExitCode::BadInput, reader.errorString());
 
-    KitAccess kit(m_commandLine);
+    // An interruption ends the stream as the end of its pictures does.
+    KitAccess kit(m_commandLine, m_stopSignals);
+    kit.tellInterruptions(false);
     int result = kit.openWithPanel();
-    if (result != ExitCode::Done)
+    if (result != ExitCode::Done && result != ExitCode::Interrupted)
         return result;
     FrameUploader uploader(&kit.connection(), kit.panel(), m_encoding);
     const Outcome outcome = play(&reader, &uploader, framesPerSecond);
@@ -56,7 +58,6 @@ StreamCommand::Outcome StreamCommand::play(FrameReader *reader, FrameUploader *u
                                            double framesPerSecond) const
 {
     Outcome outcome;
-    StopSignals stopSignals;
     QEventLoop loop;
     bool ended = false;
     auto endWhenDone = [&] {
@@ -84,13 +85,20 @@ StreamCommand::Outcome StreamCommand::play(FrameReader *reader, FrameUploader *u
         outcome.failed = true;
         loop.quit();
     });
-    QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&] {
+    auto stop = [&] {
         outcome.stopped = true;
         reader->stop();
         uploader->dropWaiting();
         endWhenDone();
+    };
+    QObject::connect(&m_stopSignals, &StopSignals::stopRequested, &loop, stop);
+    // An interruption heard before is not told again.
+    QTimer::singleShot(0, &loop, [&] {
+        if (isInterrupted())
+            stop();
+        else
+            reader->start(framesPerSecond);
     });
-    QTimer::singleShot(0, &loop, [&] { reader->start(framesPerSecond); });
     loop.exec();
     reader->stop();
     problems.flush();

@@ -18,6 +18,9 @@ public:
     using Command::Command;
     int run() override;
 
+protected:
+    bool endsInterrupted() const override { return true; }
+
 private:
     // How the frames went, once the reading and the uploads are over.
     struct Outcome

@@ -376,7 +376,8 @@ void addClosing(QString *text)
              QStringLiteral("The kit did not answer in time, or was lost before every byte was "
                             "sent."));
     addEntry(text, QStringLiteral("130"),
-             QStringLiteral("Interrupted (Ctrl+C or SIGTERM) during show, slideshow or restore."));
+             QStringLiteral("Interrupted (Ctrl+C or SIGTERM), however early; stream and show --watch "
+                            "end as at the end of their input instead."));
     *text += QStringLiteral(
             "\n"
             "Examples:\n"
@@ -444,7 +445,8 @@ QString CommandLine::helpText()
             "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left.\n"
             "Interrupted so, show, slideshow and restore finish the picture under way, send\n"
             "nothing more and tell what was done; a second Ctrl+C ends them at once, in the\n"
-            "middle of that picture if need be, and tells how to bring the kit back.\n"
+            "middle of that picture if need be, and tells how to bring the kit back. Any\n"
+            "other command sends nothing more and ends with status 130.\n"
             "\n"
             "Environment:\n");
     addEntry(&text, QStringLiteral("PELTA_PORT"), QStringLiteral("The kit's port when --port is not given."));

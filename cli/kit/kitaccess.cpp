@@ -10,8 +10,9 @@
 #include <QSerialPortInfo>
 #include <QtGlobal>
 
-KitAccess::KitAccess(const CommandLine &commandLine)
+KitAccess::KitAccess(const CommandLine &commandLine, StopSignals &stopSignals)
     : m_commandLine(commandLine)
+    , m_stopSignals(stopSignals)
 {
 }
 
@@ -25,6 +26,8 @@ QString KitAccess::givenPort(const CommandLine &commandLine)
 
 int KitAccess::open()
 {
+    if (isInterrupted())
+        return interrupted();
     QString portName = givenPort(m_commandLine);
     if (!portName.isEmpty()) {
         m_portShown = portName;
@@ -53,19 +56,34 @@ int KitAccess::open()
             message += QStringLiteral(". ") + hint;
         return Output::fail(ExitCode::NoKit, message);
     }
+    if (isInterrupted())
+        return interrupted();
     return ExitCode::Done;
 }
 
 bool KitAccess::isInterrupted() const
 {
-    return m_stopSignals && m_stopSignals->count() > 0;
+    return m_stopSignals.count() > 0;
+}
+
+int KitAccess::ask(const QVector<KitConnection::Kind> &kinds, const QByteArrayList &commands)
+{
+    // The wait ends at once, with the port.
+    const QMetaObject::Connection stopping
+            = QObject::connect(&m_stopSignals, &StopSignals::stopRequested, &m_kit, &KitConnection::closeAtOnce);
+    const bool answered = m_kit.ask(kinds, m_commandLine.timeoutMs(), commands);
+    QObject::disconnect(stopping);
+    if (isInterrupted())
+        return interrupted();
+    return answered ? int(ExitCode::Done) : noAnswer();
 }
 
 int KitAccess::askPanel()
 {
     using Kind = BoardAnswers::Answer::Kind;
-    if (!m_kit.ask({Kind::Model}, m_commandLine.timeoutMs()))
-        return isInterrupted() ? int(ExitCode::Interrupted) : noAnswer();
+    const int result = ask({Kind::Model});
+    if (result != ExitCode::Done)
+        return result;
     m_modelName = m_kit.answer(Kind::Model).text;
     const auto it = modelCatalog.constFind(m_modelName);
     if (it == modelCatalog.constEnd())
@@ -110,6 +128,14 @@ int KitAccess::noAnswer()
     return Output::fail(ExitCode::NoAnswer, QStringLiteral("no answer from the kit on %1 within %2 s")
                                                     .arg(m_portShown)
                                                     .arg(m_commandLine.timeoutMs() / 1000.0));
+}
+
+int KitAccess::interrupted()
+{
+    m_kit.closeAtOnce();
+    if (!m_tellInterruptions)
+        return ExitCode::Interrupted;
+    return Output::fail(ExitCode::Interrupted, QStringLiteral("interrupted"));
 }
 
 int KitAccess::lostKit()

@@ -17,7 +17,8 @@ class StopSignals;
 class KitAccess
 {
 public:
-    explicit KitAccess(const CommandLine &commandLine);
+    // An interruption while the kit is reached closes the port at once.
+    KitAccess(const CommandLine &commandLine, StopSignals &stopSignals);
 
     KitConnection &connection() { return m_kit; }
     // The port as the user named it, or as it was found.
@@ -26,15 +27,19 @@ public:
     const ModelInfo &panel() const { return m_panel; }
     QString modelName() const { return m_modelName; }
 
-    // For a command that catches interruptions: one that cut the wait for an
-    // answer short ends it with ExitCode::Interrupted, unreported.
-    void setStopSignals(const StopSignals *stopSignals) { m_stopSignals = stopSignals; }
     bool isInterrupted() const;
+    // An interruption while the kit is reached ends the step with
+    // ExitCode::Interrupted, said as "interrupted" unless the command says
+    // itself what it left done.
+    void tellInterruptions(bool tell) { m_tellInterruptions = tell; }
 
     // A port was named by --port or PELTA_PORT.
     static QString givenPort(const CommandLine &commandLine);
     // Finds the kit's port and opens it.
     int open();
+    // Sends the commands, asks for the answers of those kinds and waits for
+    // them (KitConnection::ask).
+    int ask(const QVector<KitConnection::Kind> &kinds, const QByteArrayList &commands = {});
     // Asks the board for its panel model; Done once it is one of the catalogue.
     int askPanel();
     // Both, as every command that depends on the panel begins.
@@ -50,6 +55,8 @@ public:
     int noAnswer();
     // Not every byte left: the kit went away or stopped taking them.
     int lostKit();
+    // The port closed at once after an interruption.
+    int interrupted();
 
 private:
     const CommandLine &m_commandLine;
@@ -57,7 +64,8 @@ private:
     QString m_portShown;
     QString m_modelName;
     ModelInfo m_panel;
-    const StopSignals *m_stopSignals = nullptr;
+    StopSignals &m_stopSignals;
+    bool m_tellInterruptions = true;
 };
 
 #endif // KITACCESS_H

@@ -8,9 +8,10 @@
 #include "terminal.h"
 #include "transfer.h"
 
-UploadRun::UploadRun(KitAccess *kit, const CommandLine &commandLine)
+UploadRun::UploadRun(KitAccess *kit, const CommandLine &commandLine, StopSignals &stopSignals)
     : m_kit(kit)
     , m_commandLine(commandLine)
+    , m_stopSignals(stopSignals)
 {
 }
 
@@ -19,16 +20,12 @@ UploadRun::~UploadRun() = default;
 int UploadRun::open(const DoneText &done)
 {
     m_done = done;
-    m_stopSignals = std::make_unique<StopSignals>(StopSignals::Caught::Every);
-    m_kit->setStopSignals(m_stopSignals.get());
-    KitConnection *connection = &m_kit->connection();
-    // Nothing that an interruption would have to wait for is on its way yet.
-    const QMetaObject::Connection asking = QObject::connect(
-            m_stopSignals.get(), &StopSignals::stopRequested, connection, &KitConnection::closeAtOnce);
+    m_stopSignals.setCaught(StopSignals::Caught::Every);
+    // What was done is said here.
+    m_kit->tellInterruptions(false);
     const int result = m_kit->openWithPanel();
-    QObject::disconnect(asking);
     if (result == ExitCode::Interrupted || (result == ExitCode::Done && isInterrupted())) {
-        connection->closeAtOnce();
+        m_kit->connection().closeAtOnce();
         return interrupted(0);
     }
     return result;
@@ -51,7 +48,7 @@ int UploadRun::upload(const QString &label, const QVector<UploadStep> &steps)
 
 std::unique_ptr<Transfer> UploadRun::start(const QString &label, qint64 total)
 {
-    return std::make_unique<Transfer>(&m_kit->connection(), m_stopSignals.get(), label, total,
+    return std::make_unique<Transfer>(&m_kit->connection(), &m_stopSignals, label, total,
                                       showsProgress(m_commandLine));
 }
 

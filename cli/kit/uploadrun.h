@@ -26,11 +26,12 @@ public:
     // that step short).
     using DoneText = std::function<QString(int steps, bool nextPictureSent)>;
 
-    UploadRun(KitAccess *kit, const CommandLine &commandLine);
+    UploadRun(KitAccess *kit, const CommandLine &commandLine, StopSignals &stopSignals);
     ~UploadRun();
 
-    // KitAccess::openWithPanel() with interruptions caught from here on: one
-    // while the board is asked for its panel ends the command at once.
+    // KitAccess::openWithPanel(), with every interruption caught from here
+    // on: one that came before, or while the board is asked for its panel,
+    // ends the command at once.
     int open(const DoneText &done);
     // Interrupted, or a first interruption already came.
     bool isInterrupted() const;
@@ -55,7 +56,7 @@ private:
 
     KitAccess *m_kit;
     const CommandLine &m_commandLine;
-    std::unique_ptr<StopSignals> m_stopSignals;
+    StopSignals &m_stopSignals;
     DoneText m_done;
 };
 

@@ -155,6 +155,18 @@ void StopSignals::ignoreFromNowOn()
 #endif
 }
 
+void StopSignals::setCaught(Caught caught)
+{
+    catchEvery.store(caught == Caught::Every);
+#ifdef Q_OS_WIN
+    Q_UNUSED(caught)
+#else
+    // A first interruption gave the default action back: caught again.
+    if (m_notifier && !m_ignoring && (caught == Caught::Every || interruptions.load() == 0))
+        setAction(stopAction);
+#endif
+}
+
 void StopSignals::catchHangUp()
 {
 #ifndef Q_OS_WIN
