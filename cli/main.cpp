@@ -28,8 +28,11 @@ int main(int argc, char *argv[])
                                                     "qt.gui.imageio.warning=false"));
 
     CommandLine commandLine;
-    if (!commandLine.parse(QCoreApplication::arguments()))
-        return Output::fail(ExitCode::BadInput, commandLine.errorString());
+    const bool parsed = commandLine.parse(QCoreApplication::arguments());
+    // A script that asked for JSON gets it for a usage error too.
+    Output::setJsonResults(commandLine.json() || QCoreApplication::arguments().contains(QStringLiteral("--json")));
+    if (!parsed)
+        return Output::end(Output::fail(ExitCode::BadInput, commandLine.errorString()));
     const Output output(false);
     if (commandLine.isHelpRequested()) {
         output.text(commandLine.command().isEmpty()
@@ -43,5 +46,5 @@ int main(int argc, char *argv[])
     }
     // The command line names a command of the table.
     const std::unique_ptr<Command> command = CommandTable::find(commandLine.command())->create(commandLine, stopSignals);
-    return command->finish(command->run());
+    return Output::end(command->finish(command->run()));
 }

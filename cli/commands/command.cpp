@@ -20,6 +20,12 @@ int Command::finish(int result) const
     return result;
 }
 
+void Command::tellDone(const QJsonObject &object) const
+{
+    if (m_output.isJson())
+        m_output.json(QJsonDocument(object));
+}
+
 bool Command::isInterrupted() const
 {
     return m_stopSignals.count() > 0;

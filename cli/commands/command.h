@@ -3,6 +3,8 @@
 
 #include "output.h"
 
+#include <QJsonObject>
+
 class CommandLine;
 class StopSignals;
 
@@ -34,6 +36,8 @@ protected:
     // The command tells itself what an interruption left done.
     virtual bool endsInterrupted() const { return false; }
     bool isInterrupted() const;
+    // With --json: the object that says what was done.
+    void tellDone(const QJsonObject &object) const;
 
     const CommandLine &m_commandLine;
     StopSignals &m_stopSignals;

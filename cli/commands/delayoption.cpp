@@ -22,6 +22,7 @@ bool DelayOption::read(const CommandLine &commandLine)
     m_writes = {TavikCommands::setDefaultDelay(ticks)};
     // The board counts in ticks: a delay between two is stored as the nearest.
     const double stored = ticks * TavikCommands::SecondsPerTick;
+    m_seconds = Output::roundTo(stored, 2);
     if (std::fabs(stored - text.trimmed().toDouble()) > 1e-9)
         m_note = QStringLiteral("delay %1 s is stored as %2 s: the board keeps it in steps of %3 s")
                          .arg(text)

@@ -2,6 +2,7 @@
 #define DELAYOPTION_H
 
 #include <QByteArrayList>
+#include <QJsonValue>
 #include <QString>
 
 class CommandLine;
@@ -15,6 +16,8 @@ public:
     // Reads --delay; false, reported, when it is bad.
     bool read(const CommandLine &commandLine);
     bool isGiven() const { return !m_writes.isEmpty(); }
+    // The delay as stored, in seconds, for JSON; null without --delay.
+    QJsonValue seconds() const { return m_seconds; }
     // The write that makes it the default; none without --delay.
     QByteArrayList writes() const { return m_writes; }
     // The result of a command that stored it: a delay stored other than
@@ -23,6 +26,7 @@ public:
 
 private:
     QByteArrayList m_writes;
+    QJsonValue m_seconds;
     QString m_note;
 };
 

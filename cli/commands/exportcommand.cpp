@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -79,8 +80,14 @@ int ExportCommand::run()
         if (writeWhole(m_files.at(i), exporter.contents(ImageEncoder::encode(image, panel, m_encoding))))
             ++exported;
     }
-    if (exported == pictures.size())
+    if (exported == pictures.size()) {
+        // Standard output holds the bytes.
+        if (m_files != QStringList {QStringLiteral("-")})
+            tellDone({{QStringLiteral("model"), modelName},
+                      {QStringLiteral("format"), PanelExport::formatName(m_format)},
+                      {QStringLiteral("files"), QJsonArray::fromStringList(m_files)}});
         return ExitCode::Done;
+    }
     if (pictures.size() > 1)
         Output::error(QStringLiteral("%1 of %2 pictures exported").arg(exported).arg(pictures.size()));
     return ExitCode::BadInput;

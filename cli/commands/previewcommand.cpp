@@ -30,9 +30,14 @@ int PreviewCommand::run()
     const int result = readInput(&image, &modelName);
     if (result != ExitCode::Done)
         return result;
-    if (m_sheet == Sheet::Comparison)
-        return writePicture(comparison(image, modelName));
-    return writePicture(preview(image, modelCatalog.value(modelName)));
+    const QImage sheet = m_sheet == Sheet::Comparison ? comparison(image, modelName)
+                                                       : preview(image, modelCatalog.value(modelName));
+    const int written = writePicture(sheet);
+    const QString target = m_commandLine.value(QStringLiteral("output"));
+    // Standard output holds the picture.
+    if (written == ExitCode::Done && target != QLatin1String("-"))
+        tellDone({{QStringLiteral("model"), modelName}, {QStringLiteral("output"), target}});
+    return written;
 }
 
 int PreviewCommand::readInput(QImage *image, QString *modelName)

@@ -14,6 +14,8 @@ int ResetCommand::run()
     // the byte has left, that is the reset done, not a lost kit. A board that
     // keeps the connection is closed as after any command.
     result = kit.sendAndFinish({TavikCommands::resetBoard()});
+    if (result == ExitCode::Done)
+        tellDone({{QStringLiteral("port"), kit.portShown()}, {QStringLiteral("restarts"), true}});
     if (result == ExitCode::Done && !m_output.isJson())
         m_output.text(QStringLiteral("The board on %1 restarts and plays its slideshow until the first "
                                      "command; the connection ends.\n")

@@ -5,6 +5,7 @@
 #include "factoryimages.h"
 #include "kitaccess.h"
 #include "restoresequence.h"
+#include "tavikcommands.h"
 #include "terminal.h"
 #include "uploadrun.h"
 
@@ -50,9 +51,9 @@ int RestoreCommand::run()
     int pictures = 0;
     KitAccess kit(m_commandLine, m_stopSignals);
     UploadRun run(&kit, m_commandLine, m_stopSignals);
-    const int result = run.open(restoreDone(&pictures));
-    if (result != ExitCode::Done)
-        return result;
+    const int opened = run.open(restoreDone(&pictures));
+    if (opened != ExitCode::Done)
+        return opened;
     const ModelInfo &panel = kit.panel();
     const QString folder = FactoryImages::folderFor(panel.width, panel.height, panel.isRGB);
     if (folder.isEmpty())
@@ -61,5 +62,30 @@ int RestoreCommand::run()
     pictures = steps.size() - 1;
     // The board resets after the last byte and drops the connection: once
     // every byte has left, that is the restore done, not a lost kit.
-    return run.upload(QStringLiteral("Restoring"), steps);
+    const int result = run.upload(QStringLiteral("Restoring"), steps);
+    if (result == ExitCode::Done)
+        tellRestored(kit, pictures);
+    return result;
+}
+
+void RestoreCommand::tellRestored(const KitAccess &kit, int pictures) const
+{
+    // As the restore stores them.
+    const int slides = TavikCommands::clampSlideCount(pictures, kit.panel().memorySlots());
+    const double delay = RestoreSequence::DefaultDelayTicks * TavikCommands::SecondsPerTick;
+    const double current = RestoreSequence::DefaultCurrentMilliamps;
+    tellDone({{QStringLiteral("port"), kit.portShown()}, {QStringLiteral("model"), kit.modelName()},
+              {QStringLiteral("pictures"), pictures}, {QStringLiteral("slides"), slides},
+              {QStringLiteral("delay_s"), delay}, {QStringLiteral("current_ma"), current},
+              {QStringLiteral("restarts"), true}});
+    if (m_output.isJson() || m_commandLine.quiet())
+        return;
+    m_output.text(QStringLiteral("Restored %1 factory pictures of %2 into slots 1-%1; slide count %3, default "
+                                 "slide delay %4 s, default LED current %5 mA. The board restarts and plays them; "
+                                 "the connection ends.\n")
+                          .arg(pictures)
+                          .arg(kit.modelName())
+                          .arg(slides)
+                          .arg(delay, 0, 'f', 2)
+                          .arg(current, 0, 'f', 1));
 }

@@ -3,6 +3,8 @@
 
 #include "command.h"
 
+class KitAccess;
+
 // restore: the factory pictures and settings of the panel written back, then the board restarted.
 class RestoreCommand : public Command
 {
@@ -12,6 +14,10 @@ public:
 
 protected:
     bool endsInterrupted() const override { return true; }
+
+private:
+    // What a whole restore did, said unless --quiet, or as JSON.
+    void tellRestored(const KitAccess &kit, int pictures) const;
 };
 
 #endif // RESTORECOMMAND_H

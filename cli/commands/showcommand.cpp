@@ -58,8 +58,11 @@ int ShowCommand::run()
     // show --watch ends on an interruption as on the end of its watching.
     kit.tellInterruptions(!watching);
     const int result = watching ? kit.openWithPanel() : run.open(showDone(storing, slot));
-    if (watching && result == ExitCode::Interrupted)
+    if (watching && result == ExitCode::Interrupted) {
+        tellDone({{QStringLiteral("port"), kit.portShown()}, {QStringLiteral("model"), kit.modelName()},
+                  {QStringLiteral("uploads"), 0}});
         return ExitCode::Done;
+    }
     if (result != ExitCode::Done)
         return result;
     const int slotCount = kit.panel().memorySlots();
@@ -70,8 +73,13 @@ int ShowCommand::run()
                                          : QByteArrayList();
     if (watching)
         return watch(&kit, image, store);
-    return run.upload(QStringLiteral("Uploading"),
-                      {UploadStep::picture(ImageEncoder::encode(image, kit.panel(), m_encoding), store)});
+    const UploadStep step = UploadStep::picture(ImageEncoder::encode(image, kit.panel(), m_encoding), store);
+    const int sent = run.upload(QStringLiteral("Uploading"), {step});
+    if (sent == ExitCode::Done)
+        tellDone({{QStringLiteral("port"), kit.portShown()}, {QStringLiteral("model"), kit.modelName()},
+                  {QStringLiteral("bytes"), step.size()},
+                  {QStringLiteral("slot"), storing ? QJsonValue(slot) : QJsonValue()}});
+    return sent;
 }
 
 int ShowCommand::watch(KitAccess *kit, const QImage &first, const QByteArrayList &followUp)
@@ -134,5 +142,9 @@ int ShowCommand::watch(KitAccess *kit, const QImage &first, const QByteArrayList
     loop.exec();
     if (failed)
         return kit->lostKit();
-    return kit->finish();
+    const int result = kit->finish();
+    if (result == ExitCode::Done)
+        tellDone({{QStringLiteral("port"), kit->portShown()}, {QStringLiteral("model"), kit->modelName()},
+                  {QStringLiteral("uploads"), uploader.shown()}});
+    return result;
 }

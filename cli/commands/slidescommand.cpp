@@ -25,6 +25,10 @@ int SlidesCommand::run()
     const int slotCount = kit.panel().memorySlots();
     if (!ArgumentCheck::slideCountInRange(countText, count, slotCount, kit.modelName(), &error))
         return kit.refuse(error);
-    return delay.stored(
-            kit.sendAndFinish(QByteArrayList {TavikCommands::setSlideCount(count, slotCount)} + delay.writes()));
+    const int sent
+            = kit.sendAndFinish(QByteArrayList {TavikCommands::setSlideCount(count, slotCount)} + delay.writes());
+    if (sent == ExitCode::Done)
+        tellDone({{QStringLiteral("port"), kit.portShown()}, {QStringLiteral("model"), kit.modelName()},
+                  {QStringLiteral("slides"), count}, {QStringLiteral("delay_s"), delay.seconds()}});
+    return delay.stored(sent);
 }

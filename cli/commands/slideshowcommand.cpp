@@ -33,7 +33,12 @@ int SlideshowCommand::run()
     if (!ArgumentCheck::slideCountInRange(QString::number(count), count, kit.panel().memorySlots(),
                                           kit.modelName(), &error))
         return kit.refuse(QStringLiteral("too many pictures: ") + error);
-    return stored(send(&kit, &run, steps(kit, start)), start);
+    const int sent = stored(send(&kit, &run, steps(kit, start)), start);
+    if (sent == ExitCode::Done)
+        tellDone({{QStringLiteral("port"), kit.portShown()}, {QStringLiteral("model"), kit.modelName()},
+                  {QStringLiteral("pictures"), count}, {QStringLiteral("slides"), count},
+                  {QStringLiteral("delay_s"), m_delay.seconds()}, {QStringLiteral("restarts"), start}});
+    return sent;
 }
 
 QVector<UploadStep> SlideshowCommand::steps(const KitAccess &kit, bool start) const

@@ -28,7 +28,11 @@ int SlotCommand::run()
     if (!ArgumentCheck::slotInRange(slotText, slot, slotCount, kit.modelName(), &error))
         return kit.refuse(error);
     // From 0 on the wire.
-    if (m_action == Action::Store)
-        return kit.sendAndFinish({TavikCommands::storeScreen(slot - 1, slotCount)});
-    return kit.sendAndFinish({TavikCommands::recallScreen(slot - 1, slotCount)});
+    const QByteArray command = m_action == Action::Store ? TavikCommands::storeScreen(slot - 1, slotCount)
+                                                         : TavikCommands::recallScreen(slot - 1, slotCount);
+    const int sent = kit.sendAndFinish({command});
+    if (sent == ExitCode::Done)
+        tellDone({{QStringLiteral("port"), kit.portShown()}, {QStringLiteral("model"), kit.modelName()},
+                  {QStringLiteral("slot"), slot}});
+    return sent;
 }

@@ -107,11 +107,13 @@ StreamCommand::Outcome StreamCommand::play(FrameReader *reader, FrameUploader *u
 
 void StreamCommand::report(const FrameUploader &uploader, const Outcome &outcome) const
 {
-    // The rate is the frames shown over the time as it is reported, so that
-    // the two figures agree; 0 when that time rounds to nothing.
+    // The rate is that of the frames shown: those after the first over the
+    // time from the first to the last, as it is reported, so that a steady
+    // --fps N reads N and the two figures agree; 0 when that time rounds to
+    // nothing.
     const int decimals = m_output.isJson() ? 3 : 2;
     const double seconds = Output::roundTo(uploader.seconds(), decimals);
-    const double rate = seconds > 0 ? uploader.shown() / seconds : 0;
+    const double rate = seconds > 0 ? (uploader.shown() - 1) / seconds : 0;
     if (m_output.isJson()) {
         m_output.json(QJsonDocument(QJsonObject {{QStringLiteral("frames_read"), outcome.read},
                                                  {QStringLiteral("frames_shown"), uploader.shown()},

@@ -74,8 +74,7 @@ const OptionSpec OptionSpecs[] = {
      "how the picture is reduced to the panel's colours: atkinson (the default, as the window "
      "does it), floyd-steinberg, jarvis, stucki, burkes, sierra (error diffusion with each "
      "kernel's standard weights; sierra is the three-row one), ordered (an 8 x 8 Bayer matrix) "
-     "or threshold (no dithering: a sample of 128 or more is lit). Not for compare, which shows "
-     "them all.",
+     "or threshold (no dithering: a sample of 128 or more is lit).",
      true},
     {"serpentine", 0, nullptr, Section::Picture,
      "error diffusion runs every other row from right to left, with the kernel mirrored."},
@@ -345,6 +344,8 @@ void addOptions(QString *text, Section section)
         QString description = QLatin1String(spec.description);
         if (section == Section::Command)
             description = ownersOf(spec) + QStringLiteral(": ") + description;
+        if (spec.choosesDither)
+            description += QStringLiteral(" Not for compare, which shows them all.");
         addEntry(text, optionNames(spec), description);
     }
 }
@@ -354,8 +355,10 @@ void addOptionsOf(QString *text, const CommandSpec &command, Section section, co
 {
     QString entries;
     for (const OptionSpec &spec : OptionSpecs) {
-        if (spec.section == section && appliesTo(spec, command))
-            addEntry(&entries, optionNames(spec), QLatin1String(spec.description));
+        if (spec.section != section || !appliesTo(spec, command))
+            continue;
+        const QString own = command.optionDescription(QLatin1String(spec.name));
+        addEntry(&entries, optionNames(spec), own.isEmpty() ? QLatin1String(spec.description) : own);
     }
     if (!entries.isEmpty())
         *text += QLatin1Char('\n') + title + QStringLiteral(":\n") + entries;
@@ -437,6 +440,19 @@ QString CommandLine::helpText()
 
     text += QStringLiteral(
             "\n"
+            "With --json, standard output holds one JSON document: what the command\n"
+            "reports, or an object that says what it did, with these keys:\n");
+    for (const CommandSpec *command : CommandTable::all()) {
+        if (*command->jsonKeys)
+            addEntry(&text, QLatin1String(command->name), QLatin1String(command->jsonKeys));
+    }
+    text += QStringLiteral(
+            "A command that fails prints an object with \"error\" (the message that ended\n"
+            "it, as on standard error) and \"exit_code\", beside the keys of what it had\n"
+            "done by then.\n");
+
+    text += QStringLiteral(
+            "\n"
             "Options may come before or after the command; \"--\" ends the options. Commands\n"
             "that talk to the kit wait until their last byte has left the port before they\n"
             "end. show, slideshow and restore show a progress bar on standard error when it\n"
@@ -463,6 +479,14 @@ QString CommandLine::commandHelpText(const QString &command)
     appendWrapped(&text, QString(), QLatin1String(spec->description), 0);
     addOptionsOf(&text, *spec, Section::Command, QStringLiteral("Options"));
     addOptionsOf(&text, *spec, Section::Picture, QStringLiteral("Picture options"));
+    if (*spec->jsonKeys) {
+        text += QLatin1Char('\n');
+        appendWrapped(&text, QString(),
+                      QStringLiteral("With --json: %1. On failure, an object with error and exit_code, beside "
+                                     "the keys of what was done by then.")
+                              .arg(QLatin1String(spec->jsonKeys)),
+                      0);
+    }
     text += QStringLiteral("\nOptions for every command, such as --port and --json: see peltactl --help.\n");
     return text;
 }

@@ -44,9 +44,9 @@ void FrameUploader::dropWaiting()
 
 double FrameUploader::seconds() const
 {
-    if (m_firstStartNs < 0 || m_lastEndNs < 0)
+    if (m_firstStartNs < 0 || m_lastStartNs < 0)
         return 0;
-    return (m_lastEndNs - m_firstStartNs) / 1e9;
+    return (m_lastStartNs - m_firstStartNs) / 1e9;
 }
 
 void FrameUploader::startNext()
@@ -55,9 +55,10 @@ void FrameUploader::startNext()
         return;
     const QImage image = m_waiting;
     m_waiting = QImage();
-    if (m_firstStartNs < 0)
-        m_firstStartNs = m_clock.nsecsElapsed();
     m_sending = true;
+    m_startNs = m_clock.nsecsElapsed();
+    if (m_firstStartNs < 0)
+        m_firstStartNs = m_startNs;
     m_uploadStart = m_kit->bytesQueued();
     const UploadStep step = UploadStep::picture(ImageEncoder::encode(image, m_panel, m_options), m_followUp);
     for (const QByteArray &bytes : step.writes())
@@ -76,7 +77,7 @@ void FrameUploader::onProgress(qint64 sent)
     m_stall.stop();
     m_sending = false;
     ++m_shown;
-    m_lastEndNs = m_clock.nsecsElapsed();
+    m_lastStartNs = m_startNs;
     emit uploaded(m_uploadEnd - m_uploadStart);
     if (!m_waiting.isNull())
         startNext();

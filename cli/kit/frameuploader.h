@@ -36,7 +36,9 @@ public:
 
     int shown() const { return m_shown; }
     int dropped() const { return m_dropped; }
-    // From the start of the first upload to the end of the last one.
+    // From the start of the first upload to the start of the last one shown:
+    // the time over which the frames after the first went to the kit, at
+    // the pace they came.
     double seconds() const;
 
 signals:
@@ -63,7 +65,8 @@ private:
     int m_dropped = 0;
     QElapsedTimer m_clock;
     qint64 m_firstStartNs = -1;
-    qint64 m_lastEndNs = -1;
+    qint64 m_startNs = -1; // of the upload under way
+    qint64 m_lastStartNs = -1; // of the last upload that went whole
     QTimer m_stall;
 };
 

@@ -34,10 +34,13 @@ int KitAccess::open()
         portName = PortAccess::resolvePortName(portName);
     } else {
         const QList<QSerialPortInfo> kits = DevkitDiscovery::attachedKits();
-        if (kits.isEmpty()) {
-            Output::errorLine(QStringLiteral("No kit found: plug one in or name its port with --port"));
-            return ExitCode::NoKit;
-        }
+        if (kits.isEmpty())
+            return Output::failLines(
+                    ExitCode::NoKit,
+                    {QStringLiteral("No kit found: plug one in or name its port with --port"),
+                     QStringLiteral("(or the environment variable PELTA_PORT). A simulated kit, pelta-devkit-sim,"),
+                     QStringLiteral("prints its port as it starts and keeps a link to it with --link PATH:"),
+                     QStringLiteral("name either with --port.")});
         if (kits.size() > 1) {
             Output::error(QStringLiteral("%1 kits found: name one with --port").arg(kits.size()));
             for (const QSerialPortInfo &kit : kits)
