@@ -108,14 +108,44 @@ QString helpEnd()
     return text;
 }
 
+// The command line without the options that the GUI application object
+// takes out of it for itself (-platform, -qwindowgeometry, -style, ...).
+QStringList withoutToolkitOptions(int argc, char *argv[])
+{
+    static const QStringList withValue{
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("geometry"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("title"), QStringLiteral("qwindowicon"),
+        QStringLiteral("icon"), QStringLiteral("display"), QStringLiteral("name"), QStringLiteral("session"),
+        QStringLiteral("style"), QStringLiteral("stylesheet")};
+    static const QStringList flags{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                   QStringLiteral("testability"), QStringLiteral("nograb"),
+                                   QStringLiteral("dograb")};
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        QString name = argument;
+        if (i > 0 && name.startsWith(QLatin1Char('-'))) {
+            name.remove(0, name.startsWith(QLatin1String("--")) ? 2 : 1);
+            const QString bare = name.section(QLatin1Char('='), 0, 0);
+            if (flags.contains(name) || (withValue.contains(bare) && bare != name))
+                continue;
+            if (withValue.contains(name) && i + 1 < argc) {
+                ++i;
+                continue;
+            }
+        }
+        arguments << argument;
+    }
+    return arguments;
+}
+
 // Whether the command line asks for the window, read the way the parser reads
 // it, before any application object exists. Help, the version and a command
 // line that cannot be read make no window, and need no display.
 bool wantsWindow(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = withoutToolkitOptions(argc, argv);
     const Options options;
     QCommandLineParser parser;
     options.addTo(parser);
@@ -216,7 +246,9 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     options.addTo(parser);
     // Parsed here rather than by process(), which ends a mistake with status 1.
-    const QStringList arguments = QCoreApplication::arguments();
+    // The toolkit's options mean nothing without the window; with it, the
+    // application object has taken them out already.
+    const QStringList arguments = windowMode ? QCoreApplication::arguments() : withoutToolkitOptions(argc, argv);
     if (!parser.parse(arguments)) {
         printLine(stderr, QStringLiteral("%1 See --help.").arg(parser.errorText()));
         return UsageError;

@@ -172,6 +172,9 @@ void TestSimProgram::endsAtOnceWithoutDisplay_data()
                                             << QStringLiteral("--model <name>");
     QTest::newRow("version") << words({"--window", "--version"}) << 0 << QStringLiteral("pelta-devkit-sim 0.");
     QTest::newRow("unknown option") << words({"--window", "--nosuch"}) << 2 << QStringLiteral("See --help.");
+    QTest::newRow("unknown option after Qt's own")
+            << words({"--window", "-qwindowgeometry", "+800+0", "--nosuch"}) << 2
+            << QStringLiteral("Unknown option 'nosuch'. See --help.");
 }
 
 // What only prints, or ends at a mistake, makes no window even with --window:
