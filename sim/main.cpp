@@ -151,8 +151,9 @@ bool wantsWindow(int argc, char *argv[])
     options.addTo(parser);
     if (!parser.parse(arguments))
         return false;
-    for (const QString &name : {QStringLiteral("help"), QStringLiteral("help-all"), QStringLiteral("version")}) {
-        if (parser.optionNames().contains(name))
+    // By their short names, which stand for the long ones too.
+    for (const QString &name : {QStringLiteral("h"), QStringLiteral("help-all"), QStringLiteral("v")}) {
+        if (parser.isSet(name))
             return false;
     }
     return parser.isSet(options.window);
@@ -253,7 +254,7 @@ int main(int argc, char *argv[])
         printLine(stderr, QStringLiteral("%1 See --help.").arg(parser.errorText()));
         return UsageError;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(QStringLiteral("h"))) {
         std::fputs(qPrintable(parser.helpText() + helpEnd()), stdout);
         return 0;
     }

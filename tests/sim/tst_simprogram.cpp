@@ -167,10 +167,10 @@ void TestSimProgram::endsAtOnceWithoutDisplay_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
 
-    QTest::newRow("help") << words({"--window", "--help"}) << 0 << QStringLiteral("Exit status:");
+    QTest::newRow("--help") << words({"--window", "--help"}) << 0 << QStringLiteral("Exit status:");
     QTest::newRow("help with Qt's options") << words({"--window", "--help-all"}) << 0
                                             << QStringLiteral("--model <name>");
-    QTest::newRow("version") << words({"--window", "--version"}) << 0 << QStringLiteral("pelta-devkit-sim 0.");
+    QTest::newRow("--version") << words({"--window", "--version"}) << 0 << QStringLiteral("pelta-devkit-sim 0.");
     QTest::newRow("unknown option") << words({"--window", "--nosuch"}) << 2 << QStringLiteral("See --help.");
     QTest::newRow("unknown option after Qt's own")
             << words({"--window", "-qwindowgeometry", "+800+0", "--nosuch"}) << 2
