@@ -4,15 +4,20 @@
 #include "encodeoptions.h"
 #include "turn.h"
 
+#include <QImage>
+
 class Canvas;
-class QImage;
 
 // The check at first use: whether the encoder's own sampling matches this
 // Qt's calls, and the choice between the two that follows from it.
 namespace SamplingCheck {
 
-// True while the encoder samples itself (runs the check if not done yet).
+// True while the encoder samples itself, for every format it can (runs the
+// checks not done yet).
 bool samplesDirectly();
+// The same for pictures of one format: runs that format's check if not done
+// yet. False for a format that always takes Qt's calls.
+bool samplesDirectly(QImage::Format format);
 // Forgets the check; with forceMismatch the next check finds a difference.
 void reset(bool forceMismatch);
 
