@@ -144,9 +144,9 @@ bool formatMatchesQt(QImage::Format format)
         Canvas direct(probe.panel.width, probe.panel.height, planes);
         Canvas throughQt(probe.panel.width, probe.panel.height, planes);
         const QImage picture = probePicture(probe.width, probe.height, format, seed++);
-        const Turn turn = Turns::windowTurn(picture, probe.panel);
+        const Turn turn = Turns::windowTurn(picture.size(), probe.panel);
         // Both routes paint every canvas pixel.
-        if (!DirectSampling::sample(picture, turn, direct))
+        if (!DirectSampling::sample(picture, SourceMap::forTurn(turn), direct))
             continue;
         if (probeMismatchForced.load())
             direct.line(0, 0)[0] ^= 1;
@@ -202,12 +202,16 @@ void reset(bool forceMismatch)
     mismatchFound.store(false, std::memory_order_release);
 }
 
-void sampleCanvas(const QImage &image, Turn turn, EncodeOptions::Fit fit, Canvas &canvas)
+void sampleCanvas(const StoredPicture &picture, Turn turn, EncodeOptions::Fit fit, Canvas &canvas)
 {
-    if (fit == EncodeOptions::Fit::Contain && samplesDirectly(image.format())
-        && DirectSampling::sample(image, turn, canvas))
+    const bool tagged = picture.orientation != QImageIOHandler::TransformationNone;
+    if (fit == EncodeOptions::Fit::Contain && (!tagged || picture.onQtLines())
+        && samplesDirectly(picture.image.format())
+        && DirectSampling::sample(picture.image,
+                                  SourceMap::forTurn(turn).after(SourceMap::forOrientation(picture.orientation)),
+                                  canvas))
         return;
-    QtSampling::sample(image, turn, canvas, fit);
+    QtSampling::sample(picture.upright(), turn, canvas, fit);
 }
 
 } // namespace SamplingCheck

@@ -2,9 +2,8 @@
 #define SAMPLINGCHECK_H
 
 #include "encodeoptions.h"
+#include "storedpicture.h"
 #include "turn.h"
-
-#include <QImage>
 
 class Canvas;
 
@@ -21,10 +20,11 @@ bool samplesDirectly(QImage::Format format);
 // Forgets the check; with forceMismatch the next check finds a difference.
 void reset(bool forceMismatch);
 
-// The canvas for the picture: the encoder's own sampling where the check
-// found it to match Qt and it covers the picture and the fit; Qt's calls
-// otherwise.
-void sampleCanvas(const QImage &image, Turn turn, EncodeOptions::Fit fit, Canvas &canvas);
+// The canvas for the picture, its orientation tag applied and then the turn:
+// the encoder's own sampling where the check found it to match Qt and it
+// covers the picture and the fit, tag and turn as one map; Qt's calls
+// otherwise, on the picture turned by its tag first.
+void sampleCanvas(const StoredPicture &picture, Turn turn, EncodeOptions::Fit fit, Canvas &canvas);
 
 } // namespace SamplingCheck
 
