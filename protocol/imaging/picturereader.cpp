@@ -88,43 +88,58 @@ bool hasTranslucentPixels(const QImage &image)
 QImage PictureReader::read(const QString &fileName)
 {
     QImageReader reader(fileName);
-    return readFrom(reader);
+    return readFrom(reader, true).image;
 }
 
 QImage PictureReader::read(QIODevice *device)
 {
     QImageReader reader(device);
-    return readFrom(reader);
+    return readFrom(reader, true).image;
 }
 
-QImage PictureReader::readFrom(QImageReader &reader)
+StoredPicture PictureReader::readStored(const QString &fileName)
+{
+    QImageReader reader(fileName);
+    return readFrom(reader, false);
+}
+
+StoredPicture PictureReader::readStored(QIODevice *device)
+{
+    QImageReader reader(device);
+    return readFrom(reader, false);
+}
+
+StoredPicture PictureReader::readFrom(QImageReader &reader, bool applyOrientation)
 {
     m_error = NoError;
     m_refusedSize = QSize();
     m_detail.clear();
 
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
+    reader.setAutoTransform(applyOrientation);
 
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * qint64(size.height()) > MaxPixels) {
         m_error = TooLarge;
         m_refusedSize = size;
-        return QImage();
+        return StoredPicture();
     }
-    QImage image = reader.read();
-    if (image.isNull()) {
+    StoredPicture picture;
+    picture.image = reader.read();
+    if (picture.image.isNull()) {
         m_error = Unreadable;
         m_detail = reader.errorString();
-        return QImage();
+        return StoredPicture();
     }
+    if (!applyOrientation)
+        picture.orientation = reader.transformation();
     // A header without a size, or one that lied about it.
-    if (qint64(image.width()) * qint64(image.height()) > MaxPixels) {
+    if (qint64(picture.image.width()) * qint64(picture.image.height()) > MaxPixels) {
         m_error = TooLarge;
-        m_refusedSize = image.size();
-        return QImage();
+        m_refusedSize = picture.uprightSize();
+        return StoredPicture();
     }
-    return image;
+    return picture;
 }
 
 QString PictureReader::errorString() const
@@ -167,4 +182,11 @@ QImage PictureReader::asDisplayed(const QImage &image)
         return image.convertToFormat(QImage::Format_RGB32);
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+StoredPicture PictureReader::asDisplayed(const StoredPicture &picture)
+{
+    // For the formats that pictures are read in, every conversion here goes
+    // pixel by pixel: the same whether or not the tag was applied first.
+    return StoredPicture{asDisplayed(picture.image), picture.orientation};
 }

@@ -1,6 +1,6 @@
 // How every program reads a picture file: upright by the photo's orientation
-// tag, too large refused from the header alone, and the 32-bit form that the
-// window's pixmap gives it.
+// tag (or as stored, with the tag beside it), too large refused from the
+// header alone, and the 32-bit form that the window's pixmap gives it.
 
 #include "picturereader.h"
 #include "testpictures.h"
@@ -20,6 +20,14 @@ QImage readBytes(PictureReader &reader, const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return reader.read(&buffer);
+}
+
+StoredPicture readStoredBytes(PictureReader &reader, const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return reader.readStored(&buffer);
 }
 
 } // namespace
@@ -85,6 +93,19 @@ void TestPictureReader::orientation()
     for (const QImage &image : images) {
         QCOMPARE(image.size(), upright);
         QCOMPARE(cornersOf(image), corners);
+    }
+
+    // As stored, the tag beside the pixels; applied, the same picture.
+    PictureReader storedFromFile;
+    PictureReader storedFromDevice;
+    const StoredPicture stored[] = {storedFromFile.readStored(path), readStoredBytes(storedFromDevice, jpeg)};
+    QCOMPARE(storedFromFile.error(), PictureReader::NoError);
+    QCOMPARE(storedFromDevice.error(), PictureReader::NoError);
+    for (const StoredPicture &picture : stored) {
+        QCOMPARE(picture.image.size(), QSize(64, 32));
+        QCOMPARE(cornersOf(picture.image), QVector<int>({TopLeft, TopRight, BottomLeft, BottomRight}));
+        QCOMPARE(picture.uprightSize(), upright);
+        QCOMPARE(picture.upright(), images[0]);
     }
 }
 
