@@ -1,5 +1,7 @@
 #include "picturereader.h"
 
+#include "memoryadvice.h"
+
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QRgba64>
@@ -83,6 +85,18 @@ bool hasTranslucentPixels(const QImage &image)
     }
 }
 
+// The format of a PNG or JPEG picture from its first bytes; empty for any
+// other content.
+QByteArray knownFormat(QIODevice *device)
+{
+    const QByteArray start = device->peek(8);
+    if (start.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (start.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    return QByteArray();
+}
+
 } // namespace
 
 QImage PictureReader::read(const QString &fileName)
@@ -115,7 +129,21 @@ StoredPicture PictureReader::readFrom(QImageReader &reader, bool applyOrientatio
     m_refusedSize = QSize();
     m_detail.clear();
 
-    reader.setDecideFormatFromContent(true);
+    // PNG and JPEG, told from their first bytes, go straight to their
+    // decoder: deciding from the content would load every installed image
+    // plugin and ask each first, and for these formats none but their own
+    // decoder takes them. A file that cannot be opened here is left to the
+    // reader, which also tries the name with a picture format's extension.
+    QIODevice *device = reader.device();
+    if (device && !device->isOpen())
+        device->open(QIODevice::ReadOnly);
+    const QByteArray format = device && device->isOpen() ? knownFormat(device) : QByteArray();
+    if (format.isEmpty()) {
+        reader.setDecideFormatFromContent(true);
+    } else {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    }
     reader.setAutoTransform(applyOrientation);
 
     const QSize size = reader.size();
@@ -125,7 +153,17 @@ StoredPicture PictureReader::readFrom(QImageReader &reader, bool applyOrientatio
         return StoredPicture();
     }
     StoredPicture picture;
-    picture.image = reader.read();
+    // The decoder fills a picture that it is given when size and format
+    // match (and makes its own otherwise): made here, its memory is made
+    // ready for being written whole.
+    const QImage::Format pixelFormat = size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
+    if (pixelFormat != QImage::Format_Invalid) {
+        picture.image = QImage(size, pixelFormat);
+        if (!picture.image.isNull())
+            MemoryAdvice::aboutToWriteWhole(picture.image.bits(), size_t(picture.image.sizeInBytes()));
+    }
+    if (!reader.read(&picture.image))
+        picture.image = QImage();
     if (picture.image.isNull()) {
         m_error = Unreadable;
         m_detail = reader.errorString();
