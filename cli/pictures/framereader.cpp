@@ -277,6 +277,8 @@ FrameReader::FrameReader(QObject *parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
 {
+    // For queued connections to storedFrameRead.
+    qRegisterMetaType<StoredPicture>();
 }
 
 FrameReader::~FrameReader()

@@ -19,6 +19,8 @@ struct PictureLoader::Job
 PictureLoader::PictureLoader(QObject *parent)
     : QObject(parent)
 {
+    // For queued connections to storedLoaded.
+    qRegisterMetaType<StoredPicture>();
 }
 
 PictureLoader::~PictureLoader()

@@ -153,10 +153,12 @@ StoredPicture PictureReader::readFrom(QImageReader &reader, bool applyOrientatio
         return StoredPicture();
     }
     StoredPicture picture;
-    // The decoder fills a picture that it is given when size and format
-    // match (and makes its own otherwise): made here, its memory is made
-    // ready for being written whole.
-    const QImage::Format pixelFormat = size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
+    // The PNG and JPEG decoders fill a picture that they are given when size
+    // and format match, every pixel of it (and make their own otherwise):
+    // made here, its memory is made ready for being written whole. (Others,
+    // such as GIF's, take a picture they are given for the frame before.)
+    const QImage::Format pixelFormat =
+            !format.isEmpty() && size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
     if (pixelFormat != QImage::Format_Invalid) {
         picture.image = QImage(size, pixelFormat);
         if (!picture.image.isNull())

@@ -53,7 +53,6 @@ private:
 void TestStoredPictures::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qRegisterMetaType<StoredPicture>();
 }
 
 void TestStoredPictures::storedAndUpright_data()
