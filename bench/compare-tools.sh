@@ -8,9 +8,11 @@
 # the four sample photos, a 12-megapixel JPEG made from one of them, and the
 # same JPEG with an orientation tag as a phone writes it for a portrait photo
 # (written with exiftool). For the tagged photo every tool applies the tag the
-# way that costs it least: after scaling. Prints the medians and ranges, the
-# ratio peltactl / tool of the medians, and the peak memory of each
-# (/usr/bin/time; for netpbm its largest process).
+# way that costs it least: after scaling. Prints the medians and ranges of the
+# wall time, the ratio peltactl / tool of the medians, the CPU time (user and
+# system: on a busy machine a pipeline of three processes gets three shares
+# of it) and the peak memory of each (/usr/bin/time; for netpbm its largest
+# process).
 #
 #   bench/compare-tools.sh [--runs N] [--cpus LIST] [PHOTOS]
 #
@@ -135,9 +137,20 @@ for line in open(results):
 names = [line.split('\t')[0] for line in open(results)]
 names = list(dict.fromkeys(names))
 
+def result(name, index):
+    return json.load(open(os.path.join(work, name + '.json')))['results'][index]
+
 def timing(name, index):
-    result = json.load(open(os.path.join(work, name + '.json')))['results'][index]
-    return result['median'] * 1000, result['min'] * 1000, result['max'] * 1000
+    r = result(name, index)
+    return r['median'] * 1000, r['min'] * 1000, r['max'] * 1000
+
+def cpu(name, index):
+    r = result(name, index)
+    return (r['user'] + r['system']) * 1000
+
+def ratio(own, theirs):
+    value = own / theirs
+    return '**%.2f**' % value if value >= 1 else '%.2f' % value
 
 print('\nMilliseconds, median (range); ratio = peltactl export / the tool, of the medians\n')
 header = '| picture | ' + ' | '.join([tools[0]] + [t + ' | ratio' for t in tools[1:]]) + ' |'
@@ -148,8 +161,15 @@ for name in names:
     cells = ['%.0f (%.0f-%.0f)' % own]
     for index in range(1, len(tools)):
         theirs = timing(name, index)
-        ratio = own[0] / theirs[0]
-        cells.append('%.0f (%.0f-%.0f) | %s' % (theirs + ('**%.2f**' % ratio if ratio >= 1 else '%.2f' % ratio,)))
+        cells.append('%.0f (%.0f-%.0f) | %s' % (theirs + (ratio(own[0], theirs[0]),)))
+    print('| %s | %s |' % (name, ' | '.join(cells)))
+
+print('\nCPU time (user + system), milliseconds, mean of the runs; ratio = peltactl export / the tool\n')
+print(header)
+print('|' + '---|' * (header.count('|') - 1))
+for name in names:
+    own = cpu(name, 0)
+    cells = ['%.0f' % own] + ['%.0f | %s' % (cpu(name, i), ratio(own, cpu(name, i))) for i in range(1, len(tools))]
     print('| %s | %s |' % (name, ' | '.join(cells)))
 
 print('\nPeak memory, MiB (netpbm: its largest process)\n')
