@@ -186,22 +186,15 @@ void pixmapAndBack(benchmark::State &state, const Photo &photo)
     }
 }
 
-void readUprightAndEncode(benchmark::State &state, const Photo &photo)
+// Read upright and encoded, or read as stored and encoded with the tag.
+template <bool Stored>
+void readAndEncode(benchmark::State &state, const Photo &photo)
 {
     const ModelInfo panel = modelCatalog.value(QString::fromLatin1(Model));
     for (auto _ : state) {
         PictureReader reader;
-        const QImage image = PictureReader::asDisplayed(reader.read(photo.path));
-        benchmark::DoNotOptimize(ImageEncoder::encode(image, panel).constData());
-    }
-}
-
-void readStoredAndEncode(benchmark::State &state, const Photo &photo)
-{
-    const ModelInfo panel = modelCatalog.value(QString::fromLatin1(Model));
-    for (auto _ : state) {
-        PictureReader reader;
-        const StoredPicture picture = PictureReader::asDisplayed(reader.readStored(photo.path));
+        const StoredPicture picture = PictureReader::asDisplayed(
+                Stored ? reader.readStored(photo.path) : StoredPicture{reader.read(photo.path)});
         benchmark::DoNotOptimize(ImageEncoder::encode(picture, panel).constData());
     }
 }
@@ -260,8 +253,8 @@ int main(int argc, char **argv)
                       {"read", readPhoto},
                       {"displayed format, pixmap and back", pixmapAndBack},
                       {"encode and write", encodeAndWrite},
-                      {"without a window: read upright, encode", readUprightAndEncode},
-                      {"without a window: read as stored, encode with the tag", readStoredAndEncode}};
+                      {"without a window: read upright, encode", readAndEncode<false>},
+                      {"without a window: read as stored, encode with the tag", readAndEncode<true>}};
         for (const auto &stage : stages) {
             auto run = stage.run;
             benchmark::RegisterBenchmark((std::string(stage.stage) + "/" + name).c_str(),

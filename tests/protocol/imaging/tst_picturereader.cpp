@@ -14,20 +14,24 @@ using namespace TestPictures;
 
 namespace {
 
-QImage readBytes(PictureReader &reader, const QByteArray &bytes)
+// Reads the bytes as from standard input or a pipe, upright or as stored.
+template <typename Read>
+auto fromDevice(const QByteArray &bytes, Read read)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return reader.read(&buffer);
+    return read(&buffer);
+}
+
+QImage readBytes(PictureReader &reader, const QByteArray &bytes)
+{
+    return fromDevice(bytes, [&reader](QIODevice *device) { return reader.read(device); });
 }
 
 StoredPicture readStoredBytes(PictureReader &reader, const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return reader.readStored(&buffer);
+    return fromDevice(bytes, [&reader](QIODevice *device) { return reader.readStored(device); });
 }
 
 } // namespace
