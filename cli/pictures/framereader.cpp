@@ -66,6 +66,7 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
     QString folder;
     std::chrono::nanoseconds period{0};
     Clock::time_point due;
+    bool upright = true;
 #ifndef Q_OS_WIN
     int wakePipe[2] = {-1, -1};
 #endif
@@ -144,8 +145,15 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
         }
     }
 
+    // Reads a picture as it is handed out.
+    template <typename Source>
+    StoredPicture read(PictureReader &reader, Source source)
+    {
+        return PictureReader::asDisplayed(upright ? StoredPicture{reader.read(source)} : reader.readStored(source));
+    }
+
     // Hands out a picture no sooner than its time; false once stopping.
-    bool deliver(int number, const QImage &image)
+    bool deliver(int number, const StoredPicture &picture)
     {
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -156,7 +164,10 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
             if (stopping)
                 return false;
         }
-        post([number, image](FrameReader *reader) { emit reader->frameRead(number, image); });
+        if (upright)
+            post([number, picture](FrameReader *reader) { emit reader->frameRead(number, picture.image); });
+        else
+            post([number, picture](FrameReader *reader) { emit reader->storedFrameRead(number, picture); });
         return true;
     }
 
@@ -229,13 +240,13 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
                 PictureReader reader;
                 QBuffer device(&piece.bytes);
                 device.open(QIODevice::ReadOnly);
-                const QImage image = reader.read(&device);
-                if (image.isNull()) {
+                const StoredPicture picture = read(reader, &device);
+                if (picture.isNull()) {
                     addBroken(reader.errorString());
                     continue;
                 }
                 sendBroken();
-                if (!deliver(number, PictureReader::asDisplayed(image)))
+                if (!deliver(number, picture))
                     return;
             }
             // Before waiting for more.
@@ -252,10 +263,10 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
                 return;
             ++number;
             PictureReader reader;
-            const QImage image = reader.read(file);
-            if (image.isNull())
+            const StoredPicture picture = read(reader, file);
+            if (picture.isNull())
                 broken(number, 1, QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), reader.errorString()));
-            else if (!deliver(number, PictureReader::asDisplayed(image)))
+            else if (!deliver(number, picture))
                 return;
         }
         finish(QString());
@@ -266,6 +277,8 @@ FrameReader::FrameReader(QObject *parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
 {
+    // For queued connections to storedFrameRead.
+    qRegisterMetaType<StoredPicture>();
 }
 
 FrameReader::~FrameReader()
@@ -308,6 +321,11 @@ bool FrameReader::open(const QString &source)
     m_shared->fd = fd;
     m_shared->ownsFd = true;
     return true;
+}
+
+void FrameReader::setUpright(bool upright)
+{
+    m_shared->upright = upright;
 }
 
 void FrameReader::start(double framesPerSecond)

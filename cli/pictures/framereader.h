@@ -1,6 +1,8 @@
 #ifndef FRAMEREADER_H
 #define FRAMEREADER_H
 
+#include "storedpicture.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -33,6 +35,11 @@ public:
     bool open(const QString &source);
     QString errorString() const { return m_error; }
 
+    // False: pictures are handed out as stored, with their orientation tag
+    // (storedFrameRead), for the encoder to turn once; true, the default:
+    // turned upright (frameRead). Set before start().
+    void setUpright(bool upright);
+
     // Starts reading; framesPerSecond 0 for as fast as the source goes.
     void start(double framesPerSecond);
     // Stops reading at once; no signal comes after this returns.
@@ -41,6 +48,8 @@ public:
 signals:
     // Picture `number` (counted from 1) has been read.
     void frameRead(int number, const QImage &image);
+    // The same picture as stored, when not upright.
+    void storedFrameRead(int number, const StoredPicture &picture);
     // Pictures `first` to `first + count - 1` are broken or unreadable, all
     // for the same reason.
     void framesBroken(int first, int count, const QString &problem);

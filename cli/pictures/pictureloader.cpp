@@ -19,6 +19,8 @@ struct PictureLoader::Job
 PictureLoader::PictureLoader(QObject *parent)
     : QObject(parent)
 {
+    // For queued connections to storedLoaded.
+    qRegisterMetaType<StoredPicture>();
 }
 
 PictureLoader::~PictureLoader()
@@ -41,21 +43,22 @@ void PictureLoader::start(const QString &fileName)
 {
     m_job = std::make_shared<Job>();
     m_job->receiver = this;
-    std::thread([job = m_job, fileName] {
+    std::thread([job = m_job, fileName, upright = m_upright] {
         StopSignals::leaveToMainThread();
         PictureSource source;
-        const QImage image = source.readRegularFile(fileName);
+        const StoredPicture picture = upright ? StoredPicture{source.readRegularFile(fileName)}
+                                              : source.readRegularFileStored(fileName);
         const QString error = source.errorString();
         std::lock_guard<std::mutex> lock(job->mutex);
         if (job->receiver) {
             QMetaObject::invokeMethod(
-                    job->receiver, [receiver = job->receiver, image, error] { receiver->done(image, error); },
+                    job->receiver, [receiver = job->receiver, picture, error] { receiver->done(picture, error); },
                     Qt::QueuedConnection);
         }
     }).detach();
 }
 
-void PictureLoader::done(const QImage &image, const QString &error)
+void PictureLoader::done(const StoredPicture &picture, const QString &error)
 {
     m_job.reset();
     if (!m_next.isEmpty()) {
@@ -64,8 +67,10 @@ void PictureLoader::done(const QImage &image, const QString &error)
         m_next.clear();
         return;
     }
-    if (image.isNull())
+    if (picture.isNull())
         emit failed(error);
+    else if (m_upright)
+        emit loaded(picture.image);
     else
-        emit loaded(image);
+        emit storedLoaded(picture);
 }

@@ -1,6 +1,8 @@
 #ifndef PICTURELOADER_H
 #define PICTURELOADER_H
 
+#include "storedpicture.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -22,9 +24,14 @@ public:
     ~PictureLoader() override;
 
     void load(const QString &fileName);
+    // False: pictures are handed out as stored, with their orientation tag
+    // (storedLoaded), for the encoder to turn once; true, the default: turned
+    // upright (loaded). Set before the first load().
+    void setUpright(bool upright) { m_upright = upright; }
 
 signals:
     void loaded(const QImage &image);
+    void storedLoaded(const StoredPicture &picture);
     // `error` says which file and why.
     void failed(const QString &error);
 
@@ -32,10 +39,11 @@ private:
     struct Job;
 
     void start(const QString &fileName);
-    void done(const QImage &image, const QString &error);
+    void done(const StoredPicture &picture, const QString &error);
 
     std::shared_ptr<Job> m_job; // the read running, if any
     QString m_next;             // to read once it has ended
+    bool m_upright = true;
 };
 
 #endif // PICTURELOADER_H

@@ -100,13 +100,49 @@ QString notWhole(const QByteArray &bytes)
     return QString();
 }
 
+// The picture as read, with the orientation tag applied or left to the
+// encoder.
+StoredPicture readWith(PictureReader &reader, QIODevice *device, bool applyOrientation)
+{
+    if (applyOrientation)
+        return StoredPicture{reader.read(device)};
+    return reader.readStored(device);
+}
+
+StoredPicture readWith(PictureReader &reader, const QString &fileName, bool applyOrientation)
+{
+    if (applyOrientation)
+        return StoredPicture{reader.read(fileName)};
+    return reader.readStored(fileName);
+}
+
 } // namespace
 
 QImage PictureSource::read(const QString &name)
 {
+    return readPicture(name, true).image;
+}
+
+QImage PictureSource::readRegularFile(const QString &fileName)
+{
+    return readRegularPicture(fileName, true).image;
+}
+
+StoredPicture PictureSource::readStored(const QString &name)
+{
+    return readPicture(name, false);
+}
+
+StoredPicture PictureSource::readRegularFileStored(const QString &fileName)
+{
+    return readRegularPicture(fileName, false);
+}
+
+StoredPicture PictureSource::readPicture(const QString &name, bool applyOrientation)
+{
     m_error.clear();
     PictureReader reader;
-    QImage image;
+    StoredPicture picture;
     if (name == QLatin1String("-")) {
         if (!m_standardInputRead) {
             QFile in;
@@ -116,24 +152,24 @@ QImage PictureSource::read(const QString &name)
         }
         QBuffer buffer(&m_standardInput);
         buffer.open(QIODevice::ReadOnly);
-        image = reader.read(&buffer);
+        picture = readWith(reader, &buffer, applyOrientation);
     } else {
         // The picture reader would say only that it found no file.
         if (QFileInfo(name).isDir()) {
             m_error = QStringLiteral("cannot read the picture %1: it is a folder").arg(name);
-            return QImage();
+            return StoredPicture();
         }
-        image = reader.read(name);
+        picture = readWith(reader, name, applyOrientation);
     }
-    if (image.isNull()) {
+    if (picture.isNull()) {
         const QString shown = name == QLatin1String("-") ? QStringLiteral("standard input") : name;
         m_error = QStringLiteral("cannot read the picture %1: %2").arg(shown, reader.errorString());
-        return QImage();
+        return StoredPicture();
     }
-    return PictureReader::asDisplayed(image);
+    return PictureReader::asDisplayed(picture);
 }
 
-QImage PictureSource::readRegularFile(const QString &fileName)
+StoredPicture PictureSource::readRegularPicture(const QString &fileName, bool applyOrientation)
 {
     m_error.clear();
     QString problem;
@@ -146,17 +182,17 @@ QImage PictureSource::readRegularFile(const QString &fileName)
         else
             problem = notWhole(bytes);
     }
-    QImage image;
+    StoredPicture picture;
     if (problem.isEmpty()) {
         PictureReader reader;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        image = reader.read(&buffer);
+        picture = readWith(reader, &buffer, applyOrientation);
         problem = reader.errorString();
     }
-    if (image.isNull()) {
+    if (picture.isNull()) {
         m_error = QStringLiteral("cannot read the picture %1: %2").arg(fileName, problem);
-        return QImage();
+        return StoredPicture();
     }
-    return PictureReader::asDisplayed(image);
+    return PictureReader::asDisplayed(picture);
 }

@@ -1,6 +1,8 @@
 #ifndef PICTURESOURCE_H
 #define PICTURESOURCE_H
 
+#include "storedpicture.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -20,9 +22,18 @@ public:
     // JPEG only when it is whole: one cut short, or whose data end before its
     // pixels, is not a picture here.
     QImage readRegularFile(const QString &fileName);
+    // The same two, but the picture as stored, with its orientation tag for
+    // the encoder (ImageEncoder::encode(StoredPicture)), which turns a
+    // tagged photo's pixels once rather than twice. upright() gives what
+    // read() and readRegularFile() give.
+    StoredPicture readStored(const QString &name);
+    StoredPicture readRegularFileStored(const QString &fileName);
     QString errorString() const { return m_error; }
 
 private:
+    StoredPicture readPicture(const QString &name, bool applyOrientation);
+    StoredPicture readRegularPicture(const QString &fileName, bool applyOrientation);
+
     QByteArray m_standardInput;
     bool m_standardInputRead = false;
     QString m_error;
