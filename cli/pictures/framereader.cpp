@@ -2,7 +2,10 @@
 
 #include "framesplitter.h"
 #include "picturereader.h"
+#include "picturesource.h"
+#include "readstop.h"
 #include "stopsignals.h"
+#include "stoppabledevice.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,6 +24,7 @@
 #ifdef Q_OS_WIN
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -57,6 +61,8 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    // Raised with `stopping`: a picture being decoded goes no further.
+    ReadStop readStop;
     int pending = 0; // events posted and not handled yet
     FrameReader *receiver = nullptr; // null once stopped: nothing more is posted
     std::thread thread;
@@ -122,6 +128,10 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
     // Waits for bytes from the file descriptor, or for stop().
     qint64 readSome(char *buffer, int size)
     {
+#ifdef Q_OS_WIN
+        const HANDLE handle = HANDLE(::_get_osfhandle(fd));
+        const bool pipe = ::GetFileType(handle) == FILE_TYPE_PIPE;
+#endif
         for (;;) {
 #ifndef Q_OS_WIN
             pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
@@ -134,6 +144,15 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
                 return Stopped;
             const ssize_t count = ::read(fd, buffer, size_t(size));
 #else
+            // A read of a pipe cannot be woken: it is made only once bytes
+            // wait (or the writer has gone, and the read ends at once).
+            DWORD waiting = 0;
+            if (pipe && ::PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0) {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return stopping; }))
+                    return Stopped;
+                continue;
+            }
             const int count = ::_read(fd, buffer, unsigned(size));
 #endif
             if (count < 0 && errno == EINTR)
@@ -226,10 +245,13 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
                     addBroken(piece.problem);
                     continue;
                 }
+                QBuffer buffer(&piece.bytes);
+                buffer.open(QIODevice::ReadOnly);
+                StoppableDevice device(&buffer, &readStop);
                 PictureReader reader;
-                QBuffer device(&piece.bytes);
-                device.open(QIODevice::ReadOnly);
                 const QImage image = reader.read(&device);
+                if (isStopping())
+                    return;
                 if (image.isNull()) {
                     addBroken(reader.errorString());
                     continue;
@@ -251,11 +273,14 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
             if (isStopping())
                 return;
             ++number;
-            PictureReader reader;
-            const QImage image = reader.read(file);
+            PictureSource source;
+            source.setStop(&readStop);
+            const QImage image = source.readRegularFile(file);
+            if (isStopping())
+                return;
             if (image.isNull())
-                broken(number, 1, QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), reader.errorString()));
-            else if (!deliver(number, PictureReader::asDisplayed(image)))
+                broken(number, 1, QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), source.problem()));
+            else if (!deliver(number, image))
                 return;
         }
         finish(QString());
@@ -325,7 +350,10 @@ void FrameReader::start(double framesPerSecond)
 #endif
     shared.receiver = this;
     std::shared_ptr<Shared> kept = m_shared;
-    shared.thread = std::thread([kept] { kept->run(); });
+    shared.thread = std::thread([kept] {
+        kept->run();
+        kept->readStop.finished();
+    });
 }
 
 void FrameReader::stop()
@@ -336,6 +364,7 @@ void FrameReader::stop()
         shared.stopping = true;
         shared.receiver = nullptr;
     }
+    shared.readStop.raise();
     shared.wake.notify_all();
     if (!shared.thread.joinable())
         return;
@@ -343,8 +372,9 @@ void FrameReader::stop()
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(shared.wakePipe[1], &byte, 1);
 #endif
-    // A picture being decoded is not waited for (nor, where a read of a pipe
-    // cannot be interrupted, a read): the thread holds what it shares, ends
-    // when it sees the stop, and posts nothing more.
-    shared.thread.detach();
+    // Soon: a read is woken, a picture being decoded goes no further.
+    if (shared.readStop.waitForReader())
+        shared.thread.join();
+    else
+        shared.thread.detach();
 }

@@ -18,8 +18,10 @@
 // source is not read further while the receiver has a few events still to
 // handle, so that a fast source cannot fill the memory with them.
 //
-// Stopping does not wait for a picture being decoded: the thread is left to
-// end on its own, and nothing it does after that reaches the receiver.
+// Stopping cuts a picture being decoded short, and waits for the thread to
+// end: nothing it uses may go before it (the program's end takes Qt's
+// picture plugins with it). Nothing it does after the stop reaches the
+// receiver.
 class FrameReader : public QObject
 {
     Q_OBJECT
@@ -35,7 +37,8 @@ public:
 
     // Starts reading; framesPerSecond 0 for as fast as the source goes.
     void start(double framesPerSecond);
-    // Stops reading at once; no signal comes after this returns.
+    // Stops reading at once and waits for the thread; no signal comes after
+    // this returns.
     void stop();
 
 signals:

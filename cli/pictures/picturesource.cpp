@@ -2,6 +2,8 @@
 
 #include "framesplitter.h"
 #include "picturereader.h"
+#include "readstop.h"
+#include "stoppabledevice.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -105,6 +107,7 @@ QString notWhole(const QByteArray &bytes)
 QImage PictureSource::read(const QString &name)
 {
     m_error.clear();
+    m_problem.clear();
     PictureReader reader;
     QImage image;
     if (name == QLatin1String("-")) {
@@ -120,14 +123,16 @@ QImage PictureSource::read(const QString &name)
     } else {
         // The picture reader would say only that it found no file.
         if (QFileInfo(name).isDir()) {
-            m_error = QStringLiteral("cannot read the picture %1: it is a folder").arg(name);
+            m_problem = QStringLiteral("it is a folder");
+            m_error = QStringLiteral("cannot read the picture %1: %2").arg(name, m_problem);
             return QImage();
         }
         image = reader.read(name);
     }
     if (image.isNull()) {
         const QString shown = name == QLatin1String("-") ? QStringLiteral("standard input") : name;
-        m_error = QStringLiteral("cannot read the picture %1: %2").arg(shown, reader.errorString());
+        m_problem = reader.errorString();
+        m_error = QStringLiteral("cannot read the picture %1: %2").arg(shown, m_problem);
         return QImage();
     }
     return PictureReader::asDisplayed(image);
@@ -136,6 +141,7 @@ QImage PictureSource::read(const QString &name)
 QImage PictureSource::readRegularFile(const QString &fileName)
 {
     m_error.clear();
+    m_problem.clear();
     QString problem;
     QFile file;
     QByteArray bytes;
@@ -151,12 +157,23 @@ QImage PictureSource::readRegularFile(const QString &fileName)
         PictureReader reader;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        image = reader.read(&buffer);
+        image = decode(&buffer, &reader);
         problem = reader.errorString();
     }
     if (image.isNull()) {
+        m_problem = problem;
         m_error = QStringLiteral("cannot read the picture %1: %2").arg(fileName, problem);
         return QImage();
     }
     return PictureReader::asDisplayed(image);
+}
+
+QImage PictureSource::decode(QIODevice *device, PictureReader *reader)
+{
+    if (!m_stop)
+        return reader->read(device);
+    StoppableDevice stoppable(device, m_stop);
+    const QImage image = reader->read(&stoppable);
+    // Stopped after all: not worth turning into the window's format.
+    return m_stop->isRaised() ? QImage() : image;
 }

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QString>
 
+class PictureReader;
+class QIODevice;
+class ReadStop;
+
 // The pictures named on the command line: files, or "-" for standard input,
 // which is read once and kept, so that it can be read again.
 class PictureSource
@@ -21,11 +25,21 @@ public:
     // pixels, is not a picture here.
     QImage readRegularFile(const QString &fileName);
     QString errorString() const { return m_error; }
+    // Why the last read failed, without the file's name.
+    QString problem() const { return m_problem; }
+
+    // For a read on a thread of its own: once the stop is raised, a read
+    // under way goes no further (ReadStop). It outlives this object.
+    void setStop(ReadStop *stop) { m_stop = stop; }
 
 private:
+    QImage decode(QIODevice *device, PictureReader *reader);
+
     QByteArray m_standardInput;
     bool m_standardInputRead = false;
+    ReadStop *m_stop = nullptr;
     QString m_error;
+    QString m_problem;
 };
 
 #endif // PICTURESOURCE_H
