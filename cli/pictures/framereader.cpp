@@ -1,6 +1,8 @@
 #include "framereader.h"
 
+#include "commandlinename.h"
 #include "framesplitter.h"
+#include "libpngsilencer.h"
 #include "picturereader.h"
 #include "picturesource.h"
 #include "readstop.h"
@@ -24,6 +26,9 @@
 #ifdef Q_OS_WIN
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -248,6 +253,7 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
                 QBuffer buffer(&piece.bytes);
                 buffer.open(QIODevice::ReadOnly);
                 StoppableDevice device(&buffer, &readStop);
+                const LibpngSilencer silencer;
                 PictureReader reader;
                 const QImage image = reader.read(&device);
                 if (isStopping())
@@ -322,12 +328,12 @@ bool FrameReader::open(const QString &source)
 #else
     // Without waiting for a writer, should it be a named pipe; the reads then
     // wait, on the reader's thread.
-    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(CommandLineName::bytes(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 #endif
     if (fd < 0) {
-        m_error = QStringLiteral("cannot read %1: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("cannot read %1: %2").arg(source, CommandLineName::openError(source, errno));
         return false;
     }
     m_shared->fd = fd;

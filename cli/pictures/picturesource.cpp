@@ -1,6 +1,8 @@
 #include "picturesource.h"
 
+#include "commandlinename.h"
 #include "framesplitter.h"
+#include "libpngsilencer.h"
 #include "picturereader.h"
 #include "readstop.h"
 #include "stoppabledevice.h"
@@ -10,8 +12,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
+#include <memory>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -20,6 +22,14 @@
 #endif
 
 namespace {
+
+const char PngSignature[] = "\x89PNG\r\n\x1a\n";
+const char JpegSignature[] = "\xff\xd8\xff";
+
+bool isPngOrJpeg(const QByteArray &start)
+{
+    return start.startsWith(PngSignature) || start.startsWith(JpegSignature);
+}
 
 // Why a file of this type is not read; empty for a regular file.
 #ifndef Q_OS_WIN
@@ -54,7 +64,7 @@ bool openRegular(QFile *file, const QString &fileName, QString *error)
     }
     return true;
 #else
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = CommandLineName::bytes(fileName);
     // Looked at before it is opened: opening a device may do something.
     struct stat status;
     if (::stat(path.constData(), &status) == 0 && !notRegular(status.st_mode).isEmpty()) {
@@ -64,11 +74,11 @@ bool openRegular(QFile *file, const QString &fileName, QString *error)
     // Should it have become a named pipe meanwhile, not waiting for a writer.
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = CommandLineName::openError(fileName, errno);
         return false;
     }
     if (::fstat(fd, &status) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = CommandLineName::openError(fileName, errno);
         ::close(fd);
         return false;
     }
@@ -90,7 +100,7 @@ bool openRegular(QFile *file, const QString &fileName, QString *error)
 // or is neither.
 QString notWhole(const QByteArray &bytes)
 {
-    if (!bytes.startsWith("\x89PNG\r\n\x1a\n") && !bytes.startsWith("\xff\xd8\xff"))
+    if (!isPngOrJpeg(bytes))
         return QString();
     FrameSplitter splitter(std::numeric_limits<int>::max());
     splitter.append(bytes);
@@ -104,12 +114,16 @@ QString notWhole(const QByteArray &bytes)
 
 } // namespace
 
+PictureSource::PictureSource()
+{
+    // Before any thread of the program decodes.
+    LibpngSilencer::install();
+}
+
 QImage PictureSource::read(const QString &name)
 {
     m_error.clear();
     m_problem.clear();
-    PictureReader reader;
-    QImage image;
     if (name == QLatin1String("-")) {
         if (!m_standardInputRead) {
             QFile in;
@@ -117,63 +131,72 @@ QImage PictureSource::read(const QString &name)
                 m_standardInput = in.readAll();
             m_standardInputRead = true;
         }
-        QBuffer buffer(&m_standardInput);
-        buffer.open(QIODevice::ReadOnly);
-        image = reader.read(&buffer);
-    } else {
-        // The picture reader would say only that it found no file.
-        if (QFileInfo(name).isDir()) {
-            m_problem = QStringLiteral("it is a folder");
-            m_error = QStringLiteral("cannot read the picture %1: %2").arg(name, m_problem);
-            return QImage();
-        }
-        image = reader.read(name);
+        const QImage image = readBytes(&m_standardInput);
+        return image.isNull() ? failed(QStringLiteral("standard input"), m_problem) : image;
     }
-    if (image.isNull()) {
-        const QString shown = name == QLatin1String("-") ? QStringLiteral("standard input") : name;
-        m_problem = reader.errorString();
-        m_error = QStringLiteral("cannot read the picture %1: %2").arg(shown, m_problem);
-        return QImage();
-    }
-    return PictureReader::asDisplayed(image);
+    if (QFileInfo(name).isDir())
+        return failed(name, QStringLiteral("it is a folder"));
+    return readFile(name);
 }
 
 QImage PictureSource::readRegularFile(const QString &fileName)
 {
     m_error.clear();
     m_problem.clear();
-    QString problem;
-    QFile file;
-    QByteArray bytes;
-    if (openRegular(&file, fileName, &problem)) {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            problem = file.errorString();
-        else
-            problem = notWhole(bytes);
-    }
-    QImage image;
-    if (problem.isEmpty()) {
-        PictureReader reader;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        image = decode(&buffer, &reader);
-        problem = reader.errorString();
-    }
-    if (image.isNull()) {
-        m_problem = problem;
-        m_error = QStringLiteral("cannot read the picture %1: %2").arg(fileName, problem);
-        return QImage();
-    }
-    return PictureReader::asDisplayed(image);
+    return readFile(fileName);
 }
 
-QImage PictureSource::decode(QIODevice *device, PictureReader *reader)
+QImage PictureSource::readFile(const QString &fileName)
 {
-    if (!m_stop)
-        return reader->read(device);
-    StoppableDevice stoppable(device, m_stop);
-    const QImage image = reader->read(&stoppable);
-    // Stopped after all: not worth turning into the window's format.
-    return m_stop->isRaised() ? QImage() : image;
+    QString problem;
+    QFile file;
+    if (!openRegular(&file, fileName, &problem))
+        return failed(fileName, problem);
+    // A PNG or JPEG is looked at whole before it is decoded; anything else
+    // goes to the decoder as it is, however large.
+    QImage image;
+    if (isPngOrJpeg(file.peek(8))) {
+        QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return failed(fileName, file.errorString());
+        image = readBytes(&bytes);
+    } else {
+        image = decode(&file);
+    }
+    return image.isNull() ? failed(fileName, m_problem) : image;
+}
+
+QImage PictureSource::readBytes(QByteArray *bytes)
+{
+    m_problem = notWhole(*bytes);
+    if (!m_problem.isEmpty())
+        return QImage();
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decode(&buffer);
+}
+
+QImage PictureSource::decode(QIODevice *device)
+{
+    std::unique_ptr<StoppableDevice> stoppable;
+    if (m_stop) {
+        stoppable = std::make_unique<StoppableDevice>(device, m_stop);
+        device = stoppable.get();
+    }
+    const LibpngSilencer silencer;
+    PictureReader reader;
+    const QImage image = reader.read(device);
+    m_problem = reader.errorString();
+    if (m_stop && m_stop->isRaised()) {
+        m_problem = QStringLiteral("stopped while it was read");
+        return QImage();
+    }
+    return image.isNull() ? image : PictureReader::asDisplayed(image);
+}
+
+QImage PictureSource::failed(const QString &shownName, const QString &problem)
+{
+    m_problem = problem;
+    m_error = QStringLiteral("cannot read the picture %1: %2").arg(shownName, problem);
+    return QImage();
 }

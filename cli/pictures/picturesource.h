@@ -5,24 +5,28 @@
 #include <QImage>
 #include <QString>
 
-class PictureReader;
 class QIODevice;
 class ReadStop;
 
 // The pictures named on the command line: files, or "-" for standard input,
 // which is read once and kept, so that it can be read again.
+//
+// Only a regular file is read: a named pipe, a folder or a device is refused
+// without waiting for it. A PNG or JPEG is read only when it is whole: one
+// cut short, broken, or whose data end before its pixels is refused, as
+// every part of peltactl refuses it. Why a file cannot be opened is said in
+// the system's words.
 class PictureSource
 {
 public:
+    PictureSource();
+
     // The picture as the window holds a dropped file (PictureReader's
     // reading, in the window's pixmap format): what is uploaded. A null image
     // on failure, with errorString() telling why.
     QImage read(const QString &name);
-    // The same, for a file that may be replaced by anything at any time (as
-    // show --watch reads it): only a regular file is read (a named pipe, a
-    // folder or a device is refused without waiting for it), and a PNG or
-    // JPEG only when it is whole: one cut short, or whose data end before its
-    // pixels, is not a picture here.
+    // The same for a file only, one that may be replaced by anything at any
+    // time (as show --watch reads it).
     QImage readRegularFile(const QString &fileName);
     QString errorString() const { return m_error; }
     // Why the last read failed, without the file's name.
@@ -33,7 +37,10 @@ public:
     void setStop(ReadStop *stop) { m_stop = stop; }
 
 private:
-    QImage decode(QIODevice *device, PictureReader *reader);
+    QImage readFile(const QString &fileName);
+    QImage readBytes(QByteArray *bytes);
+    QImage decode(QIODevice *device);
+    QImage failed(const QString &shownName, const QString &problem);
 
     QByteArray m_standardInput;
     bool m_standardInputRead = false;
