@@ -44,7 +44,7 @@ bool TavikProtocol::openPort(const QString &port)
     m_reader.clear();
     m_openError = QSerialPort::NoError;
     m_openErrorString.clear();
-    if (!m_port->open(QIODevice::ReadWrite)) {
+    if (!PortAccess::open(m_port, QIODevice::ReadWrite)) {
         m_openError = m_port->error();
         m_openErrorString = PortAccess::openFailureReason(port, m_openError, m_port->errorString());
         return false;
