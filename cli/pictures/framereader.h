@@ -18,10 +18,11 @@
 // source is not read further while the receiver has a few events still to
 // handle, so that a fast source cannot fill the memory with them.
 //
-// Stopping cuts a picture being decoded short, and waits for the thread to
-// end: nothing it uses may go before it (the program's end takes Qt's
-// picture plugins with it). Nothing it does after the stop reaches the
-// receiver.
+// Stopping waits for the thread: nothing it uses may go before it (the
+// program's end takes Qt's picture plugins with it). A read it waits on is
+// woken and it ends; a picture it is decoding goes no further, the thread
+// held where it stands until the program ends (ReadStop), so stop only as
+// the program ends. Nothing it does after the stop reaches the receiver.
 class FrameReader : public QObject
 {
     Q_OBJECT
@@ -37,8 +38,8 @@ public:
 
     // Starts reading; framesPerSecond 0 for as fast as the source goes.
     void start(double framesPerSecond);
-    // Stops reading at once and waits for the thread; no signal comes after
-    // this returns.
+    // Stops reading at once and waits until the thread has ended or is held;
+    // no signal comes after this returns.
     void stop();
 
 signals:

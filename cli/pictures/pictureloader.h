@@ -11,8 +11,9 @@
 // own, so that neither a slow disk nor a long decode holds up the event loop
 // and an interruption is handled at once. One read runs at a time: a file
 // asked for meanwhile is read after it, and the older result is not handed
-// out. A read still running when the loader goes is stopped (ReadStop) and
-// waited for: nothing it uses may go before it.
+// out. A read still running when the loader goes is stopped and waited for
+// until it has ended or is held for good (ReadStop): nothing it uses may go
+// before it. A loader goes only as the program ends.
 class PictureLoader : public QObject
 {
     Q_OBJECT
