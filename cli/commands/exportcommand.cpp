@@ -65,8 +65,8 @@ int ExportCommand::run()
             return Output::fail(ExitCode::Interrupted, QStringLiteral("interrupted: %1 of %2 pictures exported")
                                                                .arg(exported)
                                                                .arg(pictures.size()));
-        const QImage image = m_pictures.read(pictures.at(i));
-        if (image.isNull()) {
+        const StoredPicture picture = m_pictures.read(pictures.at(i));
+        if (picture.isNull()) {
             Output::error(m_pictures.errorString());
             continue;
         }
@@ -77,7 +77,7 @@ int ExportCommand::run()
         const QString named = m_files.at(i) == QLatin1String("-") ? pictures.at(i) : m_files.at(i);
         exporter.setName(givenName.isEmpty() ? PanelExport::identifierFrom(QFileInfo(named).completeBaseName())
                                              : givenName);
-        if (writeWhole(m_files.at(i), exporter.contents(ImageEncoder::encode(image, panel, m_encoding))))
+        if (writeWhole(m_files.at(i), exporter.contents(ImageEncoder::encode(picture, panel, m_encoding))))
             ++exported;
     }
     if (exported == pictures.size()) {

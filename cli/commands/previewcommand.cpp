@@ -25,13 +25,13 @@ int PreviewCommand::run()
         && viewText != QLatin1String("landscape"))
         return Output::fail(ExitCode::BadInput,
                             QStringLiteral("view \"%1\" is neither portrait nor landscape").arg(viewText));
-    QImage image;
+    StoredPicture picture;
     QString modelName;
-    const int result = readInput(&image, &modelName);
+    const int result = readInput(&picture, &modelName);
     if (result != ExitCode::Done)
         return result;
-    const QImage sheet = m_sheet == Sheet::Comparison ? comparison(image, modelName)
-                                                       : preview(image, modelCatalog.value(modelName));
+    const QImage sheet = m_sheet == Sheet::Comparison ? comparison(picture, modelName)
+                                                       : preview(picture, modelCatalog.value(modelName));
     const int written = writePicture(sheet);
     const QString target = m_commandLine.value(QStringLiteral("output"));
     // Standard output holds the picture.
@@ -40,7 +40,7 @@ int PreviewCommand::run()
     return written;
 }
 
-int PreviewCommand::readInput(QImage *image, QString *modelName)
+int PreviewCommand::readInput(StoredPicture *picture, QString *modelName)
 {
     if (!readOutputFormat())
         return ExitCode::BadInput;
@@ -49,8 +49,8 @@ int PreviewCommand::readInput(QImage *image, QString *modelName)
         return result;
     if (!PictureOptions::read(m_commandLine, &m_encoding))
         return ExitCode::BadInput;
-    *image = m_pictures.read(m_commandLine.arguments().first());
-    if (image->isNull())
+    *picture = m_pictures.read(m_commandLine.arguments().first());
+    if (picture->isNull())
         return Output::fail(ExitCode::BadInput, m_pictures.errorString());
     return PanelChoice::settle(m_commandLine, m_stopSignals, modelName);
 }
@@ -94,9 +94,9 @@ int PreviewCommand::writePicture(const QImage &image) const
     return ExitCode::Done;
 }
 
-QImage PreviewCommand::preview(const QImage &image, const ModelInfo &panel) const
+QImage PreviewCommand::preview(const StoredPicture &picture, const ModelInfo &panel) const
 {
-    const QImage seen = asSeen(image, panel, m_encoding);
+    const QImage seen = asSeen(picture, panel, m_encoding);
     if (!m_commandLine.isSet(QStringLiteral("view")))
         return seen;
     const auto view = m_commandLine.value(QStringLiteral("view")) == QLatin1String("portrait")
@@ -105,14 +105,14 @@ QImage PreviewCommand::preview(const QImage &image, const ModelInfo &panel) cons
     return PanelStream::inView(seen, panel, view);
 }
 
-QImage PreviewCommand::comparison(const QImage &image, const QString &modelName) const
+QImage PreviewCommand::comparison(const StoredPicture &picture, const QString &modelName) const
 {
     const ModelInfo panel = modelCatalog.value(modelName);
     QList<QPair<QString, QImage>> tiles;
     for (EncodeOptions::Dither dither : EncodeOptions::allDithers()) {
         EncodeOptions options = m_encoding;
         options.dither = dither;
-        tiles.append({EncodeOptions::ditherName(dither), asSeen(image, panel, options)});
+        tiles.append({EncodeOptions::ditherName(dither), asSeen(picture, panel, options)});
     }
     const QString title = QStringLiteral("%1, %2 x %3, %4")
                                   .arg(modelName)
@@ -122,7 +122,7 @@ QImage PreviewCommand::comparison(const QImage &image, const QString &modelName)
     return ComparisonSheet::compose(title, tiles);
 }
 
-QImage PreviewCommand::asSeen(const QImage &image, const ModelInfo &panel, const EncodeOptions &options)
+QImage PreviewCommand::asSeen(const StoredPicture &picture, const ModelInfo &panel, const EncodeOptions &options)
 {
-    return PanelStream::asSeen(PanelStream::decode(ImageEncoder::encode(image, panel, options), panel), panel);
+    return PanelStream::asSeen(PanelStream::decode(ImageEncoder::encode(picture, panel, options), panel), panel);
 }

@@ -27,15 +27,15 @@ protected:
 private:
     // The format to write, the picture options, the picture and the panel's
     // model, in that order; an exit code, a failure reported.
-    int readInput(QImage *image, QString *modelName);
+    int readInput(StoredPicture *picture, QString *modelName);
     // The format that --output names, before any other work; false,
     // reported, when Qt cannot write it.
     bool readOutputFormat();
     int writePicture(const QImage &image) const;
-    QImage preview(const QImage &image, const ModelInfo &panel) const;
-    QImage comparison(const QImage &image, const QString &modelName) const;
+    QImage preview(const StoredPicture &picture, const ModelInfo &panel) const;
+    QImage comparison(const StoredPicture &picture, const QString &modelName) const;
     // The picture as the panel shows it, as a person looking at the kit sees it.
-    static QImage asSeen(const QImage &image, const ModelInfo &panel, const EncodeOptions &options);
+    static QImage asSeen(const StoredPicture &picture, const ModelInfo &panel, const EncodeOptions &options);
 
     Sheet m_sheet;
     EncodeOptions m_encoding;

@@ -49,8 +49,8 @@ int ShowCommand::run()
     const bool watching = m_commandLine.isSet(QStringLiteral("watch"));
     if (watching && file == QLatin1String("-"))
         return Output::fail(ExitCode::BadInput, QStringLiteral("--watch needs a picture file, not standard input"));
-    const QImage image = watching ? m_pictures.readRegularFile(file) : m_pictures.read(file);
-    if (image.isNull())
+    const StoredPicture picture = watching ? m_pictures.readRegularFile(file) : m_pictures.read(file);
+    if (picture.isNull())
         return Output::fail(ExitCode::BadInput, m_pictures.errorString());
 
     KitAccess kit(m_commandLine, m_stopSignals);
@@ -72,8 +72,8 @@ int ShowCommand::run()
     const QByteArrayList store = storing ? QByteArrayList {TavikCommands::storeScreen(slot - 1, slotCount)}
                                          : QByteArrayList();
     if (watching)
-        return watch(&kit, image, store);
-    const UploadStep step = UploadStep::picture(ImageEncoder::encode(image, kit.panel(), m_encoding), store);
+        return watch(&kit, picture, store);
+    const UploadStep step = UploadStep::picture(ImageEncoder::encode(picture, kit.panel(), m_encoding), store);
     const int sent = run.upload(QStringLiteral("Uploading"), {step});
     if (sent == ExitCode::Done)
         tellDone({{QStringLiteral("port"), kit.portShown()}, {QStringLiteral("model"), kit.modelName()},
@@ -82,7 +82,7 @@ int ShowCommand::run()
     return sent;
 }
 
-int ShowCommand::watch(KitAccess *kit, const QImage &first, const QByteArrayList &followUp)
+int ShowCommand::watch(KitAccess *kit, const StoredPicture &first, const QByteArrayList &followUp)
 {
     const QString file = m_commandLine.arguments().first();
     FrameUploader uploader(&kit->connection(), kit->panel(), m_encoding);
@@ -99,9 +99,9 @@ int ShowCommand::watch(KitAccess *kit, const QImage &first, const QByteArrayList
         if (!stopped)
             loader.load(file);
     });
-    QObject::connect(&loader, &PictureLoader::loaded, &loop, [&](const QImage &image) {
+    QObject::connect(&loader, &PictureLoader::loaded, &loop, [&](const StoredPicture &picture) {
         if (!stopped)
-            uploader.offer(image);
+            uploader.offer(picture);
     });
     QObject::connect(&loader, &PictureLoader::failed, &loop, [&](const QString &error) {
         if (!stopped)

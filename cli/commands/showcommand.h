@@ -6,7 +6,6 @@
 #include "picturesource.h"
 
 #include <QByteArrayList>
-#include <QImage>
 
 class KitAccess;
 
@@ -23,7 +22,7 @@ protected:
 
 private:
     // Uploads the picture again at every change of the file, until interrupted.
-    int watch(KitAccess *kit, const QImage &first, const QByteArrayList &followUp);
+    int watch(KitAccess *kit, const StoredPicture &first, const QByteArrayList &followUp);
 
     EncodeOptions m_encoding;
     PictureSource m_pictures;

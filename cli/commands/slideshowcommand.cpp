@@ -63,15 +63,15 @@ int SlideshowCommand::send(KitAccess *kit, UploadRun *run, QVector<UploadStep> s
             = run->start(QStringLiteral("Uploading"), UploadStep::totalBytes(steps));
     const QStringList pictures = m_commandLine.arguments();
     for (int slot = 0; slot < pictures.size() && !transfer->isInterrupted(); ++slot) {
-        const QImage image = m_pictures.read(pictures.at(slot));
-        if (image.isNull()) {
+        const StoredPicture picture = m_pictures.read(pictures.at(slot));
+        if (picture.isNull()) {
             // Changed since it was first read: what is queued still goes.
             transfer->waitUntilSent();
             if (transfer->isStoppedAtOnce())
                 return run->stoppedAtOnce(*transfer);
             return kit->refuse(m_pictures.errorString());
         }
-        steps[slot].setStream(ImageEncoder::encode(image, kit->panel(), m_encoding));
+        steps[slot].setStream(ImageEncoder::encode(picture, kit->panel(), m_encoding));
         if (!transfer->send(steps.at(slot)))
             break;
     }

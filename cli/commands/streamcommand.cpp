@@ -64,9 +64,9 @@ StreamCommand::Outcome StreamCommand::play(FrameReader *reader, FrameUploader *u
         if ((ended || outcome.stopped) && uploader->isIdle())
             loop.quit();
     };
-    QObject::connect(reader, &FrameReader::frameRead, &loop, [&](int, const QImage &image) {
+    QObject::connect(reader, &FrameReader::frameRead, &loop, [&](int, const StoredPicture &picture) {
         ++outcome.read;
-        uploader->offer(image);
+        uploader->offer(picture);
     });
     // A flood of broken pieces is told in a few lines.
     RepeatedProblems problems;

@@ -23,13 +23,13 @@ FrameUploader::FrameUploader(KitConnection *kit, const ModelInfo &panel, const E
     });
 }
 
-void FrameUploader::offer(const QImage &image)
+void FrameUploader::offer(const StoredPicture &picture)
 {
-    if (image.isNull())
+    if (picture.isNull())
         return;
     if (!m_waiting.isNull())
         ++m_dropped;
-    m_waiting = image;
+    m_waiting = picture;
     if (!m_sending)
         startNext();
 }
@@ -38,7 +38,7 @@ void FrameUploader::dropWaiting()
 {
     if (m_waiting.isNull())
         return;
-    m_waiting = QImage();
+    m_waiting = StoredPicture();
     ++m_dropped;
 }
 
@@ -53,14 +53,14 @@ void FrameUploader::startNext()
 {
     if (m_kit->isLost())
         return;
-    const QImage image = m_waiting;
-    m_waiting = QImage();
+    const StoredPicture picture = m_waiting;
+    m_waiting = StoredPicture();
     m_sending = true;
     m_startNs = m_clock.nsecsElapsed();
     if (m_firstStartNs < 0)
         m_firstStartNs = m_startNs;
     m_uploadStart = m_kit->bytesQueued();
-    const UploadStep step = UploadStep::picture(ImageEncoder::encode(image, m_panel, m_options), m_followUp);
+    const UploadStep step = UploadStep::picture(ImageEncoder::encode(picture, m_panel, m_options), m_followUp);
     for (const QByteArray &bytes : step.writes())
         m_kit->send(bytes);
     m_uploadEnd = m_uploadStart + step.size();

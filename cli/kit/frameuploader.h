@@ -3,6 +3,7 @@
 
 #include "encodeoptions.h"
 #include "modelinfo.h"
+#include "storedpicture.h"
 
 #include <QByteArrayList>
 #include <QElapsedTimer>
@@ -28,7 +29,8 @@ public:
     // Commands sent after every picture (to store it in a slot).
     void setFollowUp(const QByteArrayList &commands) { m_followUp = commands; }
 
-    void offer(const QImage &image);
+    // A picture as stored, turned by its tag as the encoder turns it.
+    void offer(const StoredPicture &picture);
     // Forgets the waiting picture; it counts as dropped.
     void dropWaiting();
     // Nothing on the wire and nothing waiting.
@@ -57,7 +59,7 @@ private:
     ModelInfo m_panel;
     EncodeOptions m_options;
     QByteArrayList m_followUp;
-    QImage m_waiting;
+    StoredPicture m_waiting;
     bool m_sending = false;
     qint64 m_uploadStart = 0; // bytes sent in all before the current upload
     qint64 m_uploadEnd = 0; // bytes sent in all once the current upload has left

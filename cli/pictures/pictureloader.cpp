@@ -1,6 +1,7 @@
 #include "pictureloader.h"
 
 #include "picturesource.h"
+#include "readstop.h"
 #include "stopsignals.h"
 
 #include <QMetaObject>
@@ -14,21 +15,28 @@ struct PictureLoader::Job
 {
     std::mutex mutex;
     PictureLoader *receiver = nullptr; // null once the loader no longer wants the result
+    ReadStop stop;
+    std::thread thread;
 };
 
 PictureLoader::PictureLoader(QObject *parent)
     : QObject(parent)
 {
-    // For queued connections to storedLoaded.
-    qRegisterMetaType<StoredPicture>();
 }
 
 PictureLoader::~PictureLoader()
 {
-    if (m_job) {
+    if (!m_job)
+        return;
+    {
         std::lock_guard<std::mutex> lock(m_job->mutex);
         m_job->receiver = nullptr;
     }
+    m_job->stop.raise();
+    if (m_job->stop.waitForReader())
+        m_job->thread.join();
+    else
+        m_job->thread.detach();
 }
 
 void PictureLoader::load(const QString &fileName)
@@ -43,23 +51,28 @@ void PictureLoader::start(const QString &fileName)
 {
     m_job = std::make_shared<Job>();
     m_job->receiver = this;
-    std::thread([job = m_job, fileName, upright = m_upright] {
+    m_job->thread = std::thread([job = m_job, fileName] {
         StopSignals::leaveToMainThread();
-        PictureSource source;
-        const StoredPicture picture = upright ? StoredPicture{source.readRegularFile(fileName)}
-                                              : source.readRegularFileStored(fileName);
-        const QString error = source.errorString();
-        std::lock_guard<std::mutex> lock(job->mutex);
-        if (job->receiver) {
-            QMetaObject::invokeMethod(
-                    job->receiver, [receiver = job->receiver, picture, error] { receiver->done(picture, error); },
-                    Qt::QueuedConnection);
+        {
+            PictureSource source;
+            source.setStop(&job->stop);
+            const StoredPicture picture = source.readRegularFile(fileName);
+            const QString error = source.errorString();
+            std::lock_guard<std::mutex> lock(job->mutex);
+            if (job->receiver) {
+                QMetaObject::invokeMethod(
+                        job->receiver, [receiver = job->receiver, picture, error] { receiver->done(picture, error); },
+                        Qt::QueuedConnection);
+            }
         }
-    }).detach();
+        job->stop.finished();
+    });
 }
 
 void PictureLoader::done(const StoredPicture &picture, const QString &error)
 {
+    // Its thread has handed this over and ends.
+    m_job->thread.join();
     m_job.reset();
     if (!m_next.isEmpty()) {
         // The file has changed since: this result is out of date.
@@ -69,8 +82,6 @@ void PictureLoader::done(const StoredPicture &picture, const QString &error)
     }
     if (picture.isNull())
         emit failed(error);
-    else if (m_upright)
-        emit loaded(picture.image);
     else
-        emit storedLoaded(picture);
+        emit loaded(picture);
 }

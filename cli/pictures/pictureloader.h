@@ -3,7 +3,6 @@
 
 #include "storedpicture.h"
 
-#include <QImage>
 #include <QObject>
 #include <QString>
 
@@ -13,8 +12,9 @@
 // own, so that neither a slow disk nor a long decode holds up the event loop
 // and an interruption is handled at once. One read runs at a time: a file
 // asked for meanwhile is read after it, and the older result is not handed
-// out. A read still running when the loader goes is left to end on its own;
-// its result goes nowhere.
+// out. A read still running when the loader goes is stopped and waited for
+// until it has ended or is held for good (ReadStop): nothing it uses may go
+// before it. A loader goes only as the program ends.
 class PictureLoader : public QObject
 {
     Q_OBJECT
@@ -24,14 +24,11 @@ public:
     ~PictureLoader() override;
 
     void load(const QString &fileName);
-    // False: pictures are handed out as stored, with their orientation tag
-    // (storedLoaded), for the encoder to turn once; true, the default: turned
-    // upright (loaded). Set before the first load().
-    void setUpright(bool upright) { m_upright = upright; }
 
 signals:
-    void loaded(const QImage &image);
-    void storedLoaded(const StoredPicture &picture);
+    // The picture as stored, with its orientation tag for the encoder to
+    // turn once.
+    void loaded(const StoredPicture &picture);
     // `error` says which file and why.
     void failed(const QString &error);
 
@@ -43,7 +40,6 @@ private:
 
     std::shared_ptr<Job> m_job; // the read running, if any
     QString m_next;             // to read once it has ended
-    bool m_upright = true;
 };
 
 #endif // PICTURELOADER_H

@@ -39,7 +39,7 @@ bool KitLink::open(const QString &portName)
     m_pictureStepEnd = 0;
     m_openError = QSerialPort::NoError;
     m_errorString.clear();
-    if (!m_port->open(QIODevice::ReadWrite)) {
+    if (!PortAccess::open(m_port, QIODevice::ReadWrite)) {
         m_openError = m_port->error();
         m_errorString = PortAccess::openFailureReason(portName, m_openError, m_port->errorString());
         return false;

@@ -1,11 +1,12 @@
 // Where peltactl's pictures come from, handed out as stored with their
 // orientation tag, for the encoder to turn once: a file or standard input
 // (PictureSource), a watched file (PictureLoader), a stream and a folder
-// (FrameReader). Turned upright, each is the picture the upright reading
-// gives, in the same format.
+// (FrameReader). Turned upright, each is the picture the window holds of the
+// same file, in the same format.
 
 #include "framereader.h"
 #include "pictureloader.h"
+#include "picturereader.h"
 #include "picturesource.h"
 #include "storedpicture.h"
 #include "testpictures.h"
@@ -21,12 +22,13 @@ Q_DECLARE_METATYPE(QImageIOHandler::Transformations)
 
 namespace {
 
-// Both ways from the reader; `read` takes it and a flag for upright.
-template <typename Read>
-void compareWays(Read read, QImageIOHandler::Transformations orientation)
+// A picture as a source hands it out: as stored, with the tag given, and,
+// turned upright, what the window holds of the same file.
+void compareWithWindow(const StoredPicture &stored, const QString &file,
+                       QImageIOHandler::Transformations orientation)
 {
-    const QImage upright = read(true).image;
-    const StoredPicture stored = read(false);
+    PictureReader reader;
+    const QImage upright = PictureReader::asDisplayed(reader.read(file));
     QVERIFY(!upright.isNull());
     QCOMPARE(stored.orientation, orientation);
     QCOMPARE(stored.image.size(), quadrants().size());
@@ -44,7 +46,6 @@ private slots:
     void initTestCase();
     void storedAndUpright_data();
     void storedAndUpright();
-    void storedRefusedAlike();
 
 private:
     QTemporaryDir m_dir;
@@ -83,34 +84,16 @@ void TestStoredPictures::storedAndUpright()
     QVERIFY(!file.isEmpty());
 
     // A file named on the command line, and the same as show --watch reads it.
-    compareWays(
-            [&](bool upright) {
-                PictureSource source;
-                return upright ? StoredPicture{source.read(file)} : source.readStored(file);
-            },
-            orientation);
-    compareWays(
-            [&](bool upright) {
-                PictureSource source;
-                return upright ? StoredPicture{source.readRegularFile(file)} : source.readRegularFileStored(file);
-            },
-            orientation);
+    PictureSource source;
+    compareWithWindow(source.read(file), file, orientation);
+    compareWithWindow(source.readRegularFile(file), file, orientation);
 
     // The watched file, read on the loader's thread.
-    compareWays(
-            [&](bool upright) {
-                PictureLoader loader;
-                loader.setUpright(upright);
-                QSignalSpy loaded(&loader, &PictureLoader::loaded);
-                QSignalSpy storedLoaded(&loader, &PictureLoader::storedLoaded);
-                loader.load(file);
-                QSignalSpy &spy = upright ? loaded : storedLoaded;
-                if (!spy.wait(10000) || !(upright ? storedLoaded : loaded).isEmpty())
-                    return StoredPicture();
-                return upright ? StoredPicture{spy.at(0).at(0).value<QImage>()}
-                               : spy.at(0).at(0).value<StoredPicture>();
-            },
-            orientation);
+    PictureLoader loader;
+    QSignalSpy loaded(&loader, &PictureLoader::loaded);
+    loader.load(file);
+    QVERIFY(loaded.wait(10000));
+    compareWithWindow(loaded.at(0).at(0).value<StoredPicture>(), file, orientation);
 
     // Pictures one after another in a file, and the pictures of a folder.
     const QString stream = writeFile(m_dir.filePath(QStringLiteral("stream-%1").arg(tag)), jpeg + jpeg);
@@ -118,47 +101,17 @@ void TestStoredPictures::storedAndUpright()
     QVERIFY(folder.mkpath(QStringLiteral(".")));
     QVERIFY(!writeFile(folder.filePath(QStringLiteral("a.jpg")), jpeg).isEmpty());
     for (const QString &source : {stream, folder.path()}) {
-        for (int frame = 0; frame < 2; ++frame) {
-            compareWays(
-                    [&](bool upright) {
-                        FrameReader reader;
-                        reader.setUpright(upright);
-                        QSignalSpy read(&reader, &FrameReader::frameRead);
-                        QSignalSpy storedRead(&reader, &FrameReader::storedFrameRead);
-                        QSignalSpy finished(&reader, &FrameReader::finished);
-                        if (!reader.open(source))
-                            return StoredPicture();
-                        reader.start(0);
-                        if (!finished.wait(10000))
-                            return StoredPicture();
-                        QSignalSpy &spy = upright ? read : storedRead;
-                        // The folder holds one picture.
-                        const int index = source == stream ? frame : 0;
-                        if (spy.size() != (source == stream ? 2 : 1) || !(upright ? storedRead : read).isEmpty()
-                            || spy.at(index).at(0).toInt() != index + 1)
-                            return StoredPicture();
-                        return upright ? StoredPicture{spy.at(index).at(1).value<QImage>()}
-                                       : spy.at(index).at(1).value<StoredPicture>();
-                    },
-                    orientation);
+        FrameReader reader;
+        QSignalSpy read(&reader, &FrameReader::frameRead);
+        QSignalSpy finished(&reader, &FrameReader::finished);
+        QVERIFY(reader.open(source));
+        reader.start(0);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(read.size(), source == stream ? 2 : 1);
+        for (int frame = 0; frame < read.size(); ++frame) {
+            QCOMPARE(read.at(frame).at(0).toInt(), frame + 1);
+            compareWithWindow(read.at(frame).at(1).value<StoredPicture>(), file, orientation);
         }
-    }
-}
-
-// What cannot be read is said alike either way.
-void TestStoredPictures::storedRefusedAlike()
-{
-    const QString missing = m_dir.filePath(QStringLiteral("missing.png"));
-    for (const QString &name : {m_dir.path(), missing}) {
-        PictureSource upright;
-        PictureSource stored;
-        QVERIFY(upright.read(name).isNull());
-        QVERIFY(stored.readStored(name).isNull());
-        QVERIFY(!upright.errorString().isEmpty());
-        QCOMPARE(stored.errorString(), upright.errorString());
-        QVERIFY(upright.readRegularFile(name).isNull());
-        QVERIFY(stored.readRegularFileStored(name).isNull());
-        QCOMPARE(stored.errorString(), upright.errorString());
     }
 }
 
