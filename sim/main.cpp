@@ -60,8 +60,8 @@ struct Options
     QCommandLineOption window{QStringLiteral("window"),
         QStringLiteral("Show the kit in a window: its screen, front light and status.")};
     QCommandLineOption zoom{QStringLiteral("zoom"),
-        QStringLiteral("With --window: show each panel pixel as <n> x <n> pixels (1 to 8). Default: 2, or "
-                       "the largest zoom below it with which the window fits the screen."),
+        QStringLiteral("With --window: show each panel pixel as <n> x <n> pixels (1 to 8). Default: the "
+                       "largest with which the window fits the screen's available area."),
         QStringLiteral("n")};
     QCommandLineOption view{QStringLiteral("view"),
         QStringLiteral("Hold the kit upright (portrait) or on its side (landscape): the window, the "
