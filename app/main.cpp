@@ -36,15 +36,16 @@ struct Options
 };
 
 // Without a display, the runs that only print and end (help, version, a
-// mistake in the options) get a platform that needs none; batch mode, which
-// makes the window all the same, says what it needs. False when the program
-// must end at once.
+// mistake in the options) get a platform that needs none; the window, and
+// batch mode, which makes it all the same, say what they need instead of
+// letting Qt abort. False when the program must end at once.
 bool prepareWithoutDisplay(int argc, char *argv[])
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (DisplayProbe::hasDisplay(arguments))
+    const QString missing = DisplayProbe::missingDisplay(arguments);
+    if (missing.isEmpty())
         return true;
 
     const Options options;
@@ -62,12 +63,18 @@ bool prepareWithoutDisplay(int argc, char *argv[])
         return true;
     }
     if (parser.isSet(options.batchMode)) {
-        std::fputs("--batch-mode needs a display, and none was found: set DISPLAY or WAYLAND_DISPLAY,\n"
-                   "or run it with QT_QPA_PLATFORM=offscreen.\n",
-                   stderr);
+        std::fprintf(stderr,
+                     "--batch-mode needs a display, and %s: set DISPLAY or WAYLAND_DISPLAY,\n"
+                     "or run it with QT_QPA_PLATFORM=offscreen.\n",
+                     qPrintable(missing));
         return false;
     }
-    return true;
+    std::fprintf(stderr,
+                 "The window needs a display, and %s: start the controller in a desktop\n"
+                 "session, or set DISPLAY (X11) or WAYLAND_DISPLAY to one (over SSH: ssh -X),\n"
+                 "or give it a virtual one with Xvfb: xvfb-run pelta-devkit-control\n",
+                 qPrintable(missing));
+    return false;
 }
 
 } // namespace

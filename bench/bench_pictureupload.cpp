@@ -2,7 +2,10 @@
 // until the last byte of its upload has gone into the kit's port: reading
 // (PictureReader), the displayed format, the pixmap, the pixmap back to a
 // picture as the window hands it on, encoding, writing. The stages are timed
-// one by one as well.
+// one by one as well. Then the way of a program without a window, which need
+// not show the photo upright: read as stored with its orientation tag and
+// encoded with the tag's turn joining the encoder's, beside reading it
+// upright and encoding that.
 //
 // The photo is a real one enlarged to 12 megapixels when the program starts:
 // once plain, once as a phone stores a portrait photo (landscape pixels with
@@ -11,6 +14,7 @@
 
 #include "droparea.h"
 #include "imageencoder.h"
+#include "modelinfo.h"
 #include "picturereader.h"
 #include "tavikprotocol.h"
 
@@ -182,6 +186,19 @@ void pixmapAndBack(benchmark::State &state, const Photo &photo)
     }
 }
 
+// Read upright and encoded, or read as stored and encoded with the tag.
+template <bool Stored>
+void readAndEncode(benchmark::State &state, const Photo &photo)
+{
+    const ModelInfo panel = modelCatalog.value(QString::fromLatin1(Model));
+    for (auto _ : state) {
+        PictureReader reader;
+        const StoredPicture picture = PictureReader::asDisplayed(
+                Stored ? reader.readStored(photo.path) : StoredPicture{reader.read(photo.path)});
+        benchmark::DoNotOptimize(ImageEncoder::encode(picture, panel).constData());
+    }
+}
+
 void encodeAndWrite(benchmark::State &state, const Photo &photo)
 {
     PictureReader reader;
@@ -235,7 +252,9 @@ int main(int argc, char **argv)
         } stages[] = {{"drop to last byte", dropToLastByte},
                       {"read", readPhoto},
                       {"displayed format, pixmap and back", pixmapAndBack},
-                      {"encode and write", encodeAndWrite}};
+                      {"encode and write", encodeAndWrite},
+                      {"without a window: read upright, encode", readAndEncode<false>},
+                      {"without a window: read as stored, encode with the tag", readAndEncode<true>}};
         for (const auto &stage : stages) {
             auto run = stage.run;
             benchmark::RegisterBenchmark((std::string(stage.stage) + "/" + name).c_str(),

@@ -1,9 +1,12 @@
 // peltactl: drives an Orva Pelta dev kit from the command line and from scripts.
 
+#include "command.h"
 #include "commandline.h"
-#include "commands.h"
+#include "commandtable.h"
+#include "exitcode.h"
 #include "output.h"
 #include "peltaversion.h"
+#include "stopsignals.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -11,6 +14,10 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // Caught from here on, so that however early an interruption comes, the
+    // command ends on it as it should: it says what was done, and a command
+    // that shows pictures as they come ends as at the end of its input.
+    StopSignals stopSignals;
     QCoreApplication::setApplicationName(QStringLiteral("peltactl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
     // The library's debug lines are for developers, and the picture decoders'
@@ -21,20 +28,23 @@ int main(int argc, char *argv[])
                                                     "qt.gui.imageio.warning=false"));
 
     CommandLine commandLine;
-    if (!commandLine.parse(QCoreApplication::arguments())) {
-        Output::error(commandLine.errorString());
-        return Commands::BadInput;
-    }
+    const bool parsed = commandLine.parse(QCoreApplication::arguments());
+    // A script that asked for JSON gets it for a usage error too.
+    Output::setJsonResults(commandLine.json() || QCoreApplication::arguments().contains(QStringLiteral("--json")));
+    if (!parsed)
+        return Output::end(Output::fail(ExitCode::BadInput, commandLine.errorString()));
     const Output output(false);
     if (commandLine.isHelpRequested()) {
         output.text(commandLine.command().isEmpty()
                             ? CommandLine::helpText()
                             : CommandLine::commandHelpText(commandLine.command()));
-        return Commands::Done;
+        return ExitCode::Done;
     }
     if (commandLine.isVersionRequested()) {
         output.text(QStringLiteral("peltactl %1\n").arg(QCoreApplication::applicationVersion()));
-        return Commands::Done;
+        return ExitCode::Done;
     }
-    return Commands(commandLine).run();
+    // The command line names a command of the table.
+    const std::unique_ptr<Command> command = CommandTable::find(commandLine.command())->create(commandLine, stopSignals);
+    return Output::end(command->finish(command->run()));
 }

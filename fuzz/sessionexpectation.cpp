@@ -1,5 +1,6 @@
 #include "sessionexpectation.h"
 
+#include "boardanswers.h"
 #include "fuzzsupport.h"
 #include "modelinfo.h"
 #include "tavikprotocol.h"
@@ -44,10 +45,10 @@ void SessionExpectation::take(const QByteArray &key, const QByteArray &value,
         FuzzSupport::fail("a split answer holds a separator", line);
     if (!isTrimmed(key) || !isTrimmed(value))
         FuzzSupport::fail("a split answer is not trimmed", line);
-    if (key == "version") {
+    if (key == BoardAnswers::Keys::Version) {
         m_version = value;
         m_versionSeen = true;
-    } else if (key == "display_model" && modelCatalog.contains(QString::fromUtf8(value))) {
+    } else if (key == BoardAnswers::Keys::Model && modelCatalog.contains(QString::fromUtf8(value))) {
         m_model = QString::fromUtf8(value);
         m_imageFolder = folderOf(m_model);
     }

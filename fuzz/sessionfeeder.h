@@ -1,6 +1,7 @@
 #ifndef SESSIONFEEDER_H
 #define SESSIONFEEDER_H
 
+#include "answerreader.h"
 #include "plainsplitter.h"
 #include "sessionexpectation.h"
 #include "tavikprotocol.h"

@@ -29,25 +29,35 @@ print_usage() {
 }
 
 # stop_started PIDS: ends the processes whose ids the array named PIDS holds,
-# the last one started first, and waits for each.
+# the last one started first, each with SIGTERM and waited for before the
+# next (SIGKILL after 10 s).
 stop_started() {
     local -n started=$1
-    local i
+    local i pid tries
     for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        kill "${started[i]}" 2>/dev/null || true
-        wait "${started[i]}" 2>/dev/null || true
+        pid=${started[i]}
+        kill "$pid" 2>/dev/null || continue
+        wait "$pid" 2>/dev/null || true
+        # wait knows only this shell's own children.
+        for ((tries = 0; tries < 100; tries++)); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
     done
 }
 
 # start_xvfb LOG PIDS: starts Xvfb with room for the controller and the kit
 # side by side, its messages in LOG, and exports DISPLAY for it. Its process is
 # added to the array named PIDS at once, for the caller to end even when Xvfb
-# fails to start; that fails after 30 s without a display.
+# fails to start; that fails after 30 s without a display. Xvfb runs in a
+# session of its own: the terminal's Ctrl+C does not reach it, and it stays
+# until the programs on it are ended.
 start_xvfb() {
     local log=$1
     local -n started_pids=$2
     local xvfb_out display_number
-    exec {xvfb_out}< <(exec Xvfb -displayfd 1 -screen 0 1760x1024x24 -nolisten tcp 2>"$log")
+    exec {xvfb_out}< <(exec setsid Xvfb -displayfd 1 -screen 0 1760x1024x24 -nolisten tcp 2>"$log")
     started_pids+=($!)
     if ! read -r -t 30 display_number <&"$xvfb_out"; then
         echo "Xvfb did not start; see $log" >&2

@@ -13,93 +13,90 @@ namespace {
 constexpr double MaxTimeoutSeconds = 3600;
 
 
+// Which commands an option is for: every one, those that name it as their
+// own in the command table, or those that encode pictures (a section of its
+// own in the help).
+enum class Section { Global, Command, Picture };
+
 struct OptionSpec
 {
     const char *name;
-    char shortName;      // 0: none
+    char shortName;        // 0: none
     const char *valueName; // nullptr: a switch
-    const char *command; // nullptr: for every command
+    Section section;
     const char *description;
-    bool picture = false; // how pictures are encoded: a section of its own in the help
+    // Chooses the dithering method: not for a command that shows them all.
+    bool choosesDither = false;
 };
 
-// The commands that encode pictures; compare shows every dithering method.
-const char PictureCommands[] = "show slideshow preview stream compare export";
-const char DitherCommands[] = "show slideshow preview stream export";
-
 const OptionSpec OptionSpecs[] = {
-    {"port", 'p', "PORT", nullptr,
+    {"port", 'p', "PORT", Section::Global,
      "The kit's serial port, for example /dev/ttyACM0, COM3, or a relative path to a link. "
      "Default: the environment variable PELTA_PORT, else the one kit attached."},
-    {"json", 0, nullptr, nullptr, "Print machine-readable output (JSON) on standard output."},
-    {"quiet", 'q', nullptr, nullptr, "Show no progress bar."},
-    {"timeout", 0, "SECONDS", nullptr, "How long to wait for each answer of the kit (default 2)."},
-    {"help", 'h', nullptr, nullptr,
+    {"json", 0, nullptr, Section::Global, "Print machine-readable output (JSON) on standard output."},
+    {"quiet", 'q', nullptr, Section::Global, "Show no progress bar."},
+    {"timeout", 0, "SECONDS", Section::Global, "How long to wait for each answer of the kit (default 2)."},
+    {"help", 'h', nullptr, Section::Global,
      "Show this help and end; after a command, only that command's usage, arguments and options."},
-    {"version", 'v', nullptr, nullptr, "Show the program's version and end."},
-    {"slot", 0, "N", "show", "also store the picture in memory slot N (counted from 1)."},
-    {"watch", 0, nullptr, "show",
+    {"version", 'v', nullptr, Section::Global, "Show the program's version and end."},
+    {"slot", 0, "N", Section::Command, "also store the picture in memory slot N (counted from 1)."},
+    {"watch", 0, nullptr, Section::Command,
      "after the upload, upload the picture again whenever the file changes (written anew or "
      "replaced), until interrupted (Ctrl+C or SIGTERM); the upload under way is finished first."},
-    {"delay", 0, "SECONDS", "slides slideshow",
+    {"delay", 0, "SECONDS", Section::Command,
      "the default slide delay, 0.02 to 5.10 seconds, in steps of 0.02 (a delay between two "
      "steps is stored as the nearest step, and that is said)."},
-    {"start", 0, nullptr, "slideshow",
+    {"start", 0, nullptr, Section::Command,
      "restart the board once the slots and settings are stored, so that the slideshow plays at "
      "once; the board ends the connection as it restarts."},
-    {"default", 0, nullptr, "led", "also make the current the board's default."},
-    {"yes", 0, nullptr, "restore", "restore without asking."},
-    {"output", 'o', "FILE", "preview compare export",
+    {"default", 0, nullptr, Section::Command, "also make the current the board's default."},
+    {"yes", 0, nullptr, Section::Command, "restore without asking."},
+    {"output", 'o', "FILE", Section::Command,
      "the file to write, - for standard output. preview and compare: a picture in the format its "
      "extension names (png, jpg, bmp, ... as Qt writes them; PNG without an extension or for -); "
      "export: the file, or the folder of several pictures."},
-    {"model", 0, "NAME", "preview compare export",
+    {"model", 0, "NAME", Section::Command,
      "the panel model to preview or export for (see \"peltactl models\")."},
-    {"format", 0, "F", "export",
+    {"format", 0, "F", Section::Command,
      "bin, c, pbm or xbm, whatever the output file's name; needed for a folder."},
-    {"name", 0, "NAME", "export",
+    {"name", 0, "NAME", Section::Command,
      "the C identifier of the array (c) or picture (xbm); default: the output file's base name, "
      "made one."},
-    {"view", 0, "VIEW", "preview",
+    {"view", 0, "VIEW", Section::Command,
      "portrait or landscape: the kit held upright or on its side, the panel's pixels turned a "
      "quarter anticlockwise when that is not the panel's own orientation, so that a picture the "
      "encoder turned reads upright. Default: the panel's own pixels."},
-    {"fps", 0, "N", "stream",
+    {"fps", 0, "N", Section::Command,
      "take at most N pictures a second (0.1 to 120): a faster source is read no faster, so "
      "that a clip plays at its own pace."},
 
-    {"dither", 0, "NAME", DitherCommands,
+    {"dither", 0, "NAME", Section::Picture,
      "how the picture is reduced to the panel's colours: atkinson (the default, as the window "
      "does it), floyd-steinberg, jarvis, stucki, burkes, sierra (error diffusion with each "
      "kernel's standard weights; sierra is the three-row one), ordered (an 8 x 8 Bayer matrix) "
-     "or threshold (no dithering: a sample of 128 or more is lit). Not for compare, which shows "
-     "them all.",
+     "or threshold (no dithering: a sample of 128 or more is lit).",
      true},
-    {"serpentine", 0, nullptr, PictureCommands,
-     "error diffusion runs every other row from right to left, with the kernel mirrored.", true},
-    {"linear", 0, nullptr, PictureCommands,
+    {"serpentine", 0, nullptr, Section::Picture,
+     "error diffusion runs every other row from right to left, with the kernel mirrored."},
+    {"linear", 0, nullptr, Section::Picture,
      "dither in linear light: each sample is turned from sRGB into linear intensity first and "
      "is lit from half the intensity, which keeps mid-tones at their brightness. The result "
-     "departs from the window's.",
-     true},
-    {"invert", 0, nullptr, PictureCommands, "swap light and dark: a sample v becomes 255 - v.", true},
-    {"brightness", 0, "N", PictureCommands, "-100 to 100: adds N x 255 / 100 to each sample.", true},
-    {"contrast", 0, "N", PictureCommands,
+     "departs from the window's."},
+    {"invert", 0, nullptr, Section::Picture, "swap light and dark: a sample v becomes 255 - v."},
+    {"brightness", 0, "N", Section::Picture, "-100 to 100: adds N x 255 / 100 to each sample."},
+    {"contrast", 0, "N", Section::Picture,
      "-100 to 100: above 0, stretches each sample away from 128 by 100 / (100 - N), so that 100 "
      "leaves black and white only; below 0, squeezes it toward 128 by (100 + N) / 100, so that "
-     "-100 leaves 128 only.",
-     true},
-    {"rotate", 0, "ANGLE", PictureCommands,
+     "-100 leaves 128 only."},
+    {"rotate", 0, "ANGLE", Section::Picture,
      "auto (the default, as the window does it: a quarter turn when the picture and the panel "
      "differ in orientation), or 0, 90, 180 or 270: the picture turned clockwise by that angle as "
      "a person looking at the kit sees it; a panel mounted upside down still gets its half turn on "
-     "top.",
-     true},
-    {"fit", 0, "MODE", PictureCommands,
+     "top."},
+    {"fit", 0, "MODE", Section::Picture,
      "contain (the default, as the window does it: the whole picture, as large as fits, at the "
      "top left on black), cover (fills the panel, as small as covers it; what sticks out is cut "
-     "off, equally on both sides) or stretch (fills the panel, the aspect ratio not kept).",
-     true},
+     "off, equally on both sides) or stretch (fills the panel, the aspect ratio not kept)."},
 };
 
 const OptionSpec *findOption(const QString &name)
@@ -120,12 +117,21 @@ const OptionSpec *findShortOption(QChar name)
     return nullptr;
 }
 
-QString usageOf(const CommandSpec &spec)
+// Whether the option is for the command: every option that is for all
+// commands, the command's own, and the picture options of a command that
+// encodes pictures.
+bool appliesTo(const OptionSpec &option, const CommandSpec &command)
 {
-    QString usage = QStringLiteral("peltactl [options] ") + QLatin1String(spec.name);
-    if (*spec.synopsis)
-        usage += QLatin1Char(' ') + QLatin1String(spec.synopsis);
-    return usage;
+    switch (option.section) {
+    case Section::Global:
+        return true;
+    case Section::Command:
+        return command.hasOption(QLatin1String(option.name));
+    case Section::Picture:
+        return command.pictures == CommandSpec::Pictures::Encoded
+               || (command.pictures == CommandSpec::Pictures::EveryDither && !option.choosesDither);
+    }
+    return false;
 }
 
 // "-3", "-0.5": arguments, not options.
@@ -135,29 +141,37 @@ bool looksLikeNumber(const QString &argument)
     return number.match(argument).hasMatch();
 }
 
+// Appends the words to the text, wrapped at the help's width: the first line
+// goes on from `line` (a name in its column, or nothing), and every line's
+// words start at `column`.
+void appendWrapped(QString *text, QString line, const QString &words, int column)
+{
+    constexpr int Width = 79;
+    for (const QString &word : words.split(QLatin1Char(' '))) {
+        if (!line.trimmed().isEmpty() && line.size() >= column && line.size() + 1 + word.size() > Width) {
+            *text += line + QLatin1Char('\n');
+            line.clear();
+        }
+        if (line.size() < column)
+            line = line.leftJustified(column);
+        else if (!line.isEmpty())
+            line += QLatin1Char(' ');
+        line += word;
+    }
+    *text += line + QLatin1Char('\n');
+}
+
 // Help entries: the name in a column of its own, the description wrapped beside it.
 void addEntry(QString *text, const QString &name, const QString &description)
 {
     constexpr int Indent = 2;
     constexpr int Column = 30;
-    constexpr int Width = 79;
     QString line = QString(Indent, QLatin1Char(' ')) + name;
     if (line.size() + 2 > Column) {
         *text += line + QLatin1Char('\n');
         line.clear();
     }
-    for (const QString &word : description.split(QLatin1Char(' '))) {
-        if (!line.trimmed().isEmpty() && line.size() >= Column && line.size() + 1 + word.size() > Width) {
-            *text += line + QLatin1Char('\n');
-            line.clear();
-        }
-        if (line.size() < Column)
-            line = line.leftJustified(Column);
-        else
-            line += QLatin1Char(' ');
-        line += word;
-    }
-    *text += line + QLatin1Char('\n');
+    appendWrapped(text, line, description, Column);
 }
 
 } // namespace
@@ -170,13 +184,7 @@ bool CommandLine::fail(const QString &message)
 
 bool CommandLine::parse(const QStringList &arguments)
 {
-    m_command.clear();
-    m_arguments.clear();
-    m_values.clear();
-    m_timeoutMs = DefaultTimeoutMs;
-    m_help = false;
-    m_version = false;
-    m_error.clear();
+    *this = CommandLine();
 
     QStringList positional;
     bool optionsEnded = false;
@@ -186,55 +194,13 @@ bool CommandLine::parse(const QStringList &arguments)
         if (optionsEnded || argument == QLatin1String("-") || looksLikeNumber(argument)
             || !argument.startsWith(QLatin1Char('-'))) {
             positional.append(argument);
-            continue;
-        }
-        if (argument == QLatin1String("--")) {
+        } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
-            continue;
-        }
-        if (argument.startsWith(QLatin1String("--"))) {
-            QString name = argument.mid(2);
-            QString value;
-            const int equals = name.indexOf(QLatin1Char('='));
-            const bool inlineValue = equals >= 0;
-            if (inlineValue) {
-                value = name.mid(equals + 1);
-                name.truncate(equals);
-            }
-            const OptionSpec *spec = findOption(name);
-            if (!spec)
-                return fail(QStringLiteral("unknown option --%1; see peltactl --help").arg(name));
-            if (spec->valueName && !inlineValue) {
-                if (i + 1 >= given.size())
-                    return fail(QStringLiteral("option --%1 needs a value (%2)")
-                                        .arg(name, QLatin1String(spec->valueName)));
-                value = given.at(++i);
-            } else if (!spec->valueName && inlineValue) {
-                return fail(QStringLiteral("option --%1 takes no value").arg(name));
-            }
-            m_values.insert(name, value);
-            continue;
-        }
-        // Short options, which may be grouped ("-qp PORT"); a value may follow at once ("-pPORT").
-        for (int j = 1; j < argument.size(); ++j) {
-            const OptionSpec *spec = findShortOption(argument.at(j));
-            if (!spec)
-                return fail(QStringLiteral("unknown option -%1; see peltactl --help").arg(argument.at(j)));
-            const QString name = QLatin1String(spec->name);
-            if (!spec->valueName) {
-                m_values.insert(name, QString());
-                continue;
-            }
-            QString value = argument.mid(j + 1);
-            if (value.isEmpty()) {
-                if (i + 1 >= given.size())
-                    return fail(QStringLiteral("option -%1 needs a value (%2)")
-                                        .arg(argument.at(j))
-                                        .arg(QLatin1String(spec->valueName)));
-                value = given.at(++i);
-            }
-            m_values.insert(name, value);
-            break;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            if (!parseLongOption(given, &i))
+                return false;
+        } else if (!parseShortOptions(given, &i)) {
+            return false;
         }
     }
 
@@ -256,6 +222,57 @@ bool CommandLine::parse(const QStringList &arguments)
     return checkCommand();
 }
 
+bool CommandLine::parseLongOption(const QStringList &given, int *index)
+{
+    QString name = given.at(*index).mid(2);
+    QString value;
+    const int equals = name.indexOf(QLatin1Char('='));
+    const bool inlineValue = equals >= 0;
+    if (inlineValue) {
+        value = name.mid(equals + 1);
+        name.truncate(equals);
+    }
+    const OptionSpec *spec = findOption(name);
+    if (!spec)
+        return fail(QStringLiteral("unknown option --%1; see peltactl --help").arg(name));
+    if (spec->valueName && !inlineValue) {
+        if (*index + 1 >= given.size())
+            return fail(QStringLiteral("option --%1 needs a value (%2)").arg(name, QLatin1String(spec->valueName)));
+        value = given.at(++*index);
+    } else if (!spec->valueName && inlineValue) {
+        return fail(QStringLiteral("option --%1 takes no value").arg(name));
+    }
+    m_values.insert(name, value);
+    return true;
+}
+
+bool CommandLine::parseShortOptions(const QStringList &given, int *index)
+{
+    // Short options may be grouped ("-qp PORT"); a value may follow at once ("-pPORT").
+    const QString &argument = given.at(*index);
+    for (int j = 1; j < argument.size(); ++j) {
+        const OptionSpec *spec = findShortOption(argument.at(j));
+        if (!spec)
+            return fail(QStringLiteral("unknown option -%1; see peltactl --help").arg(argument.at(j)));
+        const QString name = QLatin1String(spec->name);
+        if (!spec->valueName) {
+            m_values.insert(name, QString());
+            continue;
+        }
+        QString value = argument.mid(j + 1);
+        if (value.isEmpty()) {
+            if (*index + 1 >= given.size())
+                return fail(QStringLiteral("option -%1 needs a value (%2)")
+                                    .arg(argument.at(j))
+                                    .arg(QLatin1String(spec->valueName)));
+            value = given.at(++*index);
+        }
+        m_values.insert(name, value);
+        break;
+    }
+    return true;
+}
+
 bool CommandLine::checkCommand()
 {
     const CommandSpec *command = CommandTable::find(m_command);
@@ -263,53 +280,39 @@ bool CommandLine::checkCommand()
         return fail(QStringLiteral("unknown command \"%1\"; see peltactl --help").arg(m_command));
 
     for (const OptionSpec &option : OptionSpecs) {
-        if (!option.command || !m_values.contains(QLatin1String(option.name)))
-            continue;
-        const QStringList owners = QString::fromLatin1(option.command).split(QLatin1Char(' '));
-        if (!owners.contains(m_command))
+        if (m_values.contains(QLatin1String(option.name)) && !appliesTo(option, *command))
             return fail(QStringLiteral("option --%1 does not apply to %2 (usage: %3)")
-                                .arg(QLatin1String(option.name), m_command, usageOf(*command)));
+                                .arg(QLatin1String(option.name), m_command, command->usage()));
     }
 
     const int count = m_arguments.size();
     if (count < command->minArguments || (command->maxArguments >= 0 && count > command->maxArguments))
-        return fail(QStringLiteral("wrong number of arguments for %1 (usage: %2)")
-                            .arg(m_command, usageOf(*command)));
+        return fail(QStringLiteral("wrong number of arguments for %1 (usage: %2)").arg(m_command, command->usage()));
 
-    if (m_command == QLatin1String("led") && isSet(QStringLiteral("default"))) {
-        const QString state = m_arguments.first().toLower();
-        if (state == QLatin1String("on") || state == QLatin1String("off"))
-            return fail(QStringLiteral("option --default needs a current (usage: %1)").arg(usageOf(*command)));
-    }
-    if ((m_command == QLatin1String("preview") || m_command == QLatin1String("compare")
-         || m_command == QLatin1String("export"))
-        && value(QStringLiteral("output")).isEmpty())
-        return fail(QStringLiteral("%1 needs the file to write (usage: %2)").arg(m_command, usageOf(*command)));
+    const QString problem = command->check(*this, *command);
+    if (!problem.isEmpty())
+        return fail(problem);
+    return checkTimeout();
+}
 
-    if (isSet(QStringLiteral("timeout"))) {
-        const QString text = value(QStringLiteral("timeout"));
-        bool ok = false;
-        const double seconds = text.toDouble(&ok);
-        if (!ok || !std::isfinite(seconds))
-            return fail(QStringLiteral("timeout \"%1\" is not a number of seconds").arg(text));
-        if (seconds <= 0 || seconds > MaxTimeoutSeconds)
-            return fail(QStringLiteral("timeout %1 s is out of range (more than 0 up to %2 s)")
-                                .arg(text)
-                                .arg(MaxTimeoutSeconds));
-        m_timeoutMs = qMax(1, qCeil(seconds * 1000));
-    }
+bool CommandLine::checkTimeout()
+{
+    if (!isSet(QStringLiteral("timeout")))
+        return true;
+    const QString text = value(QStringLiteral("timeout"));
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds))
+        return fail(QStringLiteral("timeout \"%1\" is not a number of seconds").arg(text));
+    if (seconds <= 0 || seconds > MaxTimeoutSeconds)
+        return fail(QStringLiteral("timeout %1 s is out of range (more than 0 up to %2 s)")
+                            .arg(text)
+                            .arg(MaxTimeoutSeconds));
+    m_timeoutMs = qMax(1, qCeil(seconds * 1000));
     return true;
 }
 
 namespace {
-
-// Global options, the options of single commands, or the picture options.
-enum class Section { Global, Command, Picture };
-
-Section sectionOf(const OptionSpec &spec)
-{
-    return spec.picture ? Section::Picture : (spec.command ? Section::Command : Section::Global);
-}
 
 // "-p, --port PORT", "    --slot N".
 QString optionNames(const OptionSpec &spec)
@@ -322,50 +325,43 @@ QString optionNames(const OptionSpec &spec)
     return name;
 }
 
-bool appliesTo(const OptionSpec &spec, const QString &command)
+// The commands whose own option it is, in the command table's order: "slides, slideshow".
+QString ownersOf(const OptionSpec &spec)
 {
-    return spec.command
-           && QString::fromLatin1(spec.command).split(QLatin1Char(' ')).contains(command);
+    QStringList owners;
+    for (const CommandSpec *command : CommandTable::all()) {
+        if (command->hasOption(QLatin1String(spec.name)))
+            owners << QLatin1String(command->name);
+    }
+    return owners.join(QStringLiteral(", "));
 }
 
 void addOptions(QString *text, Section section)
 {
     for (const OptionSpec &spec : OptionSpecs) {
-        if (sectionOf(spec) != section)
+        if (spec.section != section)
             continue;
         QString description = QLatin1String(spec.description);
         if (section == Section::Command)
-            description = QString::fromLatin1(spec.command).replace(QLatin1Char(' '), QLatin1String(", "))
-                          + QStringLiteral(": ") + description;
+            description = ownersOf(spec) + QStringLiteral(": ") + description;
+        if (spec.choosesDither)
+            description += QStringLiteral(" Not for compare, which shows them all.");
         addEntry(text, optionNames(spec), description);
     }
 }
 
 // The options of one command in a section, under the title; nothing when it has none.
-void addOptionsOf(QString *text, const QString &command, Section section, const QString &title)
+void addOptionsOf(QString *text, const CommandSpec &command, Section section, const QString &title)
 {
     QString entries;
     for (const OptionSpec &spec : OptionSpecs) {
-        if (sectionOf(spec) == section && appliesTo(spec, command))
-            addEntry(&entries, optionNames(spec), QLatin1String(spec.description));
+        if (spec.section != section || !appliesTo(spec, command))
+            continue;
+        const QString own = command.optionDescription(QLatin1String(spec.name));
+        addEntry(&entries, optionNames(spec), own.isEmpty() ? QLatin1String(spec.description) : own);
     }
     if (!entries.isEmpty())
         *text += QLatin1Char('\n') + title + QStringLiteral(":\n") + entries;
-}
-
-// A paragraph wrapped at the help's width.
-void addParagraph(QString *text, const QString &paragraph)
-{
-    constexpr int Width = 79;
-    QString line;
-    for (const QString &word : paragraph.split(QLatin1Char(' '))) {
-        if (!line.isEmpty() && line.size() + 1 + word.size() > Width) {
-            *text += line + QLatin1Char('\n');
-            line.clear();
-        }
-        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-    }
-    *text += line + QLatin1Char('\n');
 }
 
 // The exit codes and examples that end the help.
@@ -383,7 +379,8 @@ void addClosing(QString *text)
              QStringLiteral("The kit did not answer in time, or was lost before every byte was "
                             "sent."));
     addEntry(text, QStringLiteral("130"),
-             QStringLiteral("Interrupted (Ctrl+C or SIGTERM) during show, slideshow or restore."));
+             QStringLiteral("Interrupted (Ctrl+C or SIGTERM), however early; stream and show --watch "
+                            "end as at the end of their input instead."));
     *text += QStringLiteral(
             "\n"
             "Examples:\n"
@@ -443,6 +440,19 @@ QString CommandLine::helpText()
 
     text += QStringLiteral(
             "\n"
+            "With --json, standard output holds one JSON document: what the command\n"
+            "reports, or an object that says what it did, with these keys:\n");
+    for (const CommandSpec *command : CommandTable::all()) {
+        if (*command->jsonKeys)
+            addEntry(&text, QLatin1String(command->name), QLatin1String(command->jsonKeys));
+    }
+    text += QStringLiteral(
+            "A command that fails prints an object with \"error\" (the message that ended\n"
+            "it, as on standard error) and \"exit_code\", beside the keys of what it had\n"
+            "done by then.\n");
+
+    text += QStringLiteral(
+            "\n"
             "Options may come before or after the command; \"--\" ends the options. Commands\n"
             "that talk to the kit wait until their last byte has left the port before they\n"
             "end. show, slideshow and restore show a progress bar on standard error when it\n"
@@ -451,7 +461,8 @@ QString CommandLine::helpText()
             "end cleanly on Ctrl+C or SIGTERM, once the upload under way has left.\n"
             "Interrupted so, show, slideshow and restore finish the picture under way, send\n"
             "nothing more and tell what was done; a second Ctrl+C ends them at once, in the\n"
-            "middle of that picture if need be, and tells how to bring the kit back.\n"
+            "middle of that picture if need be, and tells how to bring the kit back. Any\n"
+            "other command sends nothing more and ends with status 130.\n"
             "\n"
             "Environment:\n");
     addEntry(&text, QStringLiteral("PELTA_PORT"), QStringLiteral("The kit's port when --port is not given."));
@@ -464,10 +475,18 @@ QString CommandLine::commandHelpText(const QString &command)
     const CommandSpec *spec = CommandTable::find(command);
     if (!spec)
         return QString();
-    QString text = QStringLiteral("Usage: ") + usageOf(*spec) + QStringLiteral("\n\n");
-    addParagraph(&text, QLatin1String(spec->description));
-    addOptionsOf(&text, command, Section::Command, QStringLiteral("Options"));
-    addOptionsOf(&text, command, Section::Picture, QStringLiteral("Picture options"));
+    QString text = QStringLiteral("Usage: ") + spec->usage() + QStringLiteral("\n\n");
+    appendWrapped(&text, QString(), QLatin1String(spec->description), 0);
+    addOptionsOf(&text, *spec, Section::Command, QStringLiteral("Options"));
+    addOptionsOf(&text, *spec, Section::Picture, QStringLiteral("Picture options"));
+    if (*spec->jsonKeys) {
+        text += QLatin1Char('\n');
+        appendWrapped(&text, QString(),
+                      QStringLiteral("With --json: %1. On failure, an object with error and exit_code, beside "
+                                     "the keys of what was done by then.")
+                              .arg(QLatin1String(spec->jsonKeys)),
+                      0);
+    }
     text += QStringLiteral("\nOptions for every command, such as --port and --json: see peltactl --help.\n");
     return text;
 }

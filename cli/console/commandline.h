@@ -45,7 +45,13 @@ public:
 
 private:
     bool fail(const QString &message);
+    // The option at *index, and its value if it takes one (*index moves on
+    // past a value of its own); false on a usage error.
+    bool parseLongOption(const QStringList &given, int *index);
+    bool parseShortOptions(const QStringList &given, int *index);
+    // What the command table says of the command; then --timeout.
     bool checkCommand();
+    bool checkTimeout();
 
     QString m_command;
     QStringList m_arguments;

@@ -1,5 +1,7 @@
 #include "output.h"
 
+#include <QJsonValue>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -11,6 +13,12 @@ void write(FILE *stream, const QByteArray &bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
+
+// The process's one command: its JSON result and its last error.
+bool jsonResults = false;
+bool resultHeld = false;
+QJsonObject heldResult;
+QString lastError;
 
 } // namespace
 
@@ -38,6 +46,11 @@ void Output::records(const QList<Fields> &records) const
 
 void Output::json(const QJsonDocument &document) const
 {
+    if (document.isObject()) {
+        heldResult = document.object();
+        resultHeld = true;
+        return;
+    }
     write(stdout, document.toJson(QJsonDocument::Indented));
 }
 
@@ -48,12 +61,45 @@ void Output::text(const QString &text) const
 
 void Output::error(const QString &message)
 {
+    lastError = message;
     errorLine(QStringLiteral("peltactl: ") + message);
 }
 
 void Output::errorLine(const QString &line)
 {
     write(stderr, (line + QLatin1Char('\n')).toLocal8Bit());
+}
+
+int Output::fail(int code, const QString &message)
+{
+    error(message);
+    return code;
+}
+
+int Output::failLines(int code, const QStringList &lines)
+{
+    lastError = lines.value(0);
+    for (const QString &line : lines)
+        errorLine(line);
+    return code;
+}
+
+void Output::setJsonResults(bool json)
+{
+    jsonResults = json;
+}
+
+int Output::end(int code)
+{
+    if (!jsonResults || (code == 0 && !resultHeld))
+        return code;
+    QJsonObject object = heldResult;
+    if (code != 0) {
+        object.insert(QStringLiteral("error"), lastError);
+        object.insert(QStringLiteral("exit_code"), code);
+    }
+    write(stdout, QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return code;
 }
 
 double Output::roundTo(double value, int decimals)

@@ -3,7 +3,7 @@
 #include "imageencoder.h"
 #include "kitconnection.h"
 #include "portaccess.h"
-#include "tavikcommands.h"
+#include "uploadstep.h"
 
 FrameUploader::FrameUploader(KitConnection *kit, const ModelInfo &panel, const EncodeOptions &options,
                              QObject *parent)
@@ -23,13 +23,13 @@ FrameUploader::FrameUploader(KitConnection *kit, const ModelInfo &panel, const E
     });
 }
 
-void FrameUploader::offer(const QImage &image)
+void FrameUploader::offer(const StoredPicture &picture)
 {
-    if (image.isNull())
+    if (picture.isNull())
         return;
     if (!m_waiting.isNull())
         ++m_dropped;
-    m_waiting = image;
+    m_waiting = picture;
     if (!m_sending)
         startNext();
 }
@@ -38,31 +38,32 @@ void FrameUploader::dropWaiting()
 {
     if (m_waiting.isNull())
         return;
-    m_waiting = QImage();
+    m_waiting = StoredPicture();
     ++m_dropped;
 }
 
 double FrameUploader::seconds() const
 {
-    if (m_firstStartNs < 0 || m_lastEndNs < 0)
+    if (m_firstStartNs < 0 || m_lastStartNs < 0)
         return 0;
-    return (m_lastEndNs - m_firstStartNs) / 1e9;
+    return (m_lastStartNs - m_firstStartNs) / 1e9;
 }
 
 void FrameUploader::startNext()
 {
     if (m_kit->isLost())
         return;
-    const QImage image = m_waiting;
-    m_waiting = QImage();
-    if (m_firstStartNs < 0)
-        m_firstStartNs = m_clock.nsecsElapsed();
+    const StoredPicture picture = m_waiting;
+    m_waiting = StoredPicture();
     m_sending = true;
+    m_startNs = m_clock.nsecsElapsed();
+    if (m_firstStartNs < 0)
+        m_firstStartNs = m_startNs;
     m_uploadStart = m_kit->bytesQueued();
-    m_kit->send(TavikCommands::imageUpload());
-    m_kit->send(ImageEncoder::encode(image, m_panel, m_options));
-    m_kit->send(m_followUp);
-    m_uploadEnd = m_kit->bytesQueued();
+    const UploadStep step = UploadStep::picture(ImageEncoder::encode(picture, m_panel, m_options), m_followUp);
+    for (const QByteArray &bytes : step.writes())
+        m_kit->send(bytes);
+    m_uploadEnd = m_uploadStart + step.size();
     m_stall.start();
 }
 
@@ -76,7 +77,7 @@ void FrameUploader::onProgress(qint64 sent)
     m_stall.stop();
     m_sending = false;
     ++m_shown;
-    m_lastEndNs = m_clock.nsecsElapsed();
+    m_lastStartNs = m_startNs;
     emit uploaded(m_uploadEnd - m_uploadStart);
     if (!m_waiting.isNull())
         startNext();

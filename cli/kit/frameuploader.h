@@ -3,8 +3,9 @@
 
 #include "encodeoptions.h"
 #include "modelinfo.h"
+#include "storedpicture.h"
 
-#include <QByteArray>
+#include <QByteArrayList>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
@@ -25,10 +26,11 @@ public:
     FrameUploader(KitConnection *kit, const ModelInfo &panel, const EncodeOptions &options,
                   QObject *parent = nullptr);
 
-    // Bytes sent after every picture (to store it in a slot).
-    void setFollowUp(const QByteArray &bytes) { m_followUp = bytes; }
+    // Commands sent after every picture (to store it in a slot).
+    void setFollowUp(const QByteArrayList &commands) { m_followUp = commands; }
 
-    void offer(const QImage &image);
+    // A picture as stored, turned by its tag as the encoder turns it.
+    void offer(const StoredPicture &picture);
     // Forgets the waiting picture; it counts as dropped.
     void dropWaiting();
     // Nothing on the wire and nothing waiting.
@@ -36,7 +38,9 @@ public:
 
     int shown() const { return m_shown; }
     int dropped() const { return m_dropped; }
-    // From the start of the first upload to the end of the last one.
+    // From the start of the first upload to the start of the last one shown:
+    // the time over which the frames after the first went to the kit, at
+    // the pace they came.
     double seconds() const;
 
 signals:
@@ -54,8 +58,8 @@ private:
     KitConnection *m_kit;
     ModelInfo m_panel;
     EncodeOptions m_options;
-    QByteArray m_followUp;
-    QImage m_waiting;
+    QByteArrayList m_followUp;
+    StoredPicture m_waiting;
     bool m_sending = false;
     qint64 m_uploadStart = 0; // bytes sent in all before the current upload
     qint64 m_uploadEnd = 0; // bytes sent in all once the current upload has left
@@ -63,7 +67,8 @@ private:
     int m_dropped = 0;
     QElapsedTimer m_clock;
     qint64 m_firstStartNs = -1;
-    qint64 m_lastEndNs = -1;
+    qint64 m_startNs = -1; // of the upload under way
+    qint64 m_lastStartNs = -1; // of the last upload that went whole
     QTimer m_stall;
 };
 

@@ -1,87 +1,51 @@
 #ifndef KITCONNECTION_H
 #define KITCONNECTION_H
 
-#include "answerreader.h"
+#include "boardanswers.h"
+#include "kitlink.h"
 
-#include <QByteArray>
 #include <QByteArrayList>
-#include <QHash>
-#include <QObject>
-#include <QSerialPort>
-#include <QString>
+#include <QMap>
+#include <QVector>
 
 #include <functional>
 
-// A connection to one kit for a single command: unlike the window's session
-// it sends nothing of its own when it opens, waits for the answers it asks
-// for, and lets go of the port only once every byte has left.
-class KitConnection : public QObject
+// The link to one kit for a single command of peltactl: unlike the window's
+// session it sends nothing of its own when it opens, and it waits, for the
+// answers it asks for and for its bytes to leave.
+class KitConnection : public KitLink
 {
     Q_OBJECT
 
 public:
+    using Kind = BoardAnswers::Answer::Kind;
+
     explicit KitConnection(QObject *parent = nullptr);
-    ~KitConnection() override;
 
-    // Opens the port as given to the serial port. On failure errorString()
-    // holds the reason (PortAccess::openFailureReason) and openError() its kind.
-    bool open(const QString &portName);
-    QString errorString() const { return m_errorString; }
-    QSerialPort::SerialPortError openError() const { return m_openError; }
-
-    // One write per command, as the window writes them.
-    void send(const QByteArray &bytes);
-
-    // Sends the queries and waits until an answer has come for every key, at
-    // most timeoutMs. Answers from before the queries do not count.
-    bool ask(const QByteArrayList &queries, const QByteArrayList &keys, int timeoutMs);
-    // The last value that came for the key.
-    QByteArray answer(const QByteArray &key) const { return m_answers.value(key); }
+    // Sends the commands, then the query for each kind of answer, and waits
+    // until an answer of every kind has come, at most timeoutMs. Answers from
+    // before the queries do not count, and only the kinds asked for are kept,
+    // so that a board that floods the port with other lines costs nothing.
+    bool ask(const QVector<Kind> &kinds, int timeoutMs, const QByteArrayList &commands = {});
+    // The last answer of that kind, its key read by its bytes as the session
+    // reads it.
+    BoardAnswers::Answer answer(Kind kind) const { return m_answers.value(kind); }
 
     // Waits until every byte sent has left the port, for as long as bytes keep
     // moving. False when the kit was lost first or stopped taking bytes.
     bool waitUntilSent();
 
-    // Waits for the rest of the output (the window's bounded wait before a
-    // deliberate close) and closes. True when every byte has left.
-    bool close();
-    // Closes without waiting: what is still queued is thrown away, and a wait
-    // under way ends.
-    void closeAtOnce();
-
-    // The kit went away (unplugged, reset) while the port was open.
-    bool isLost() const { return m_lost; }
-
-    // Bytes handed over so far, and those of them that have left the port.
-    qint64 bytesQueued() const { return m_bytesQueued; }
-    qint64 bytesSent() const;
-
     // Lets queued bytes move and answers come in, without waiting.
     void processEvents();
 
-signals:
-    // More bytes have left the port: the total so far.
-    void progress(qint64 sent);
-    // The kit went away while the port was open.
-    void lost();
-
 private:
     void readAnswers();
-    void handleError(QSerialPort::SerialPortError error);
     // Runs the event loop until done() holds, the kit is lost or timeoutMs has
     // passed without any event that wakes it making done() true.
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
 
-    QSerialPort m_port;
-    AnswerReader m_reader;
-    QHash<QByteArray, QByteArray> m_answers;
-    QString m_errorString;
-    QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
-    bool m_lost = false;
-    // Bytes handed over that had not left when the kit was lost or the port
-    // was closed at once.
-    qint64 m_unsentAtLoss = 0;
-    qint64 m_bytesQueued = 0;
+    QVector<Kind> m_awaited;
+    QMap<Kind, BoardAnswers::Answer> m_answers;
 };
 
 #endif // KITCONNECTION_H

@@ -3,7 +3,7 @@
 #include "kitconnection.h"
 #include "output.h"
 #include "stopsignals.h"
-#include "tavikcommands.h"
+#include "uploadstep.h"
 
 Transfer::Transfer(KitConnection *kit, StopSignals *stopSignals, const QString &label, qint64 total,
                    bool showProgress)
@@ -30,7 +30,7 @@ Transfer::~Transfer()
         QObject::disconnect(connection);
 }
 
-bool Transfer::send(const QByteArrayList &step)
+bool Transfer::send(const UploadStep &step)
 {
     if (!m_stalled && !m_stoppedAtOnce && !m_kit->waitUntilSent())
         m_stalled = true;
@@ -40,19 +40,15 @@ bool Transfer::send(const QByteArrayList &step)
     if (m_stalled || m_stoppedAtOnce || m_kit->isLost() || isInterrupted())
         return false;
 
-    const QByteArray upload = TavikCommands::imageUpload();
-    bool picture = false;
+    const qint64 start = m_kit->bytesQueued();
     m_pictureStart = m_pictureEnd = 0;
-    for (const QByteArray &bytes : step) {
-        // The board takes what follows an upload's header as pixels.
-        if (picture) {
-            m_pictureStart = m_kit->bytesQueued();
-            m_pictureEnd = m_pictureStart + bytes.size();
-        }
-        m_kit->send(bytes);
-        picture = bytes == upload;
+    if (step.hasPicture()) {
+        m_pictureStart = start + step.streamStart();
+        m_pictureEnd = start + step.streamEnd();
     }
-    m_stepEnds << m_kit->bytesQueued();
+    for (const QByteArray &bytes : step.writes())
+        m_kit->send(bytes);
+    m_stepEnds << start + step.size();
     // Let the bytes move and the bar follow.
     m_kit->processEvents();
     return !m_kit->isLost() && !m_stoppedAtOnce;

@@ -3,8 +3,6 @@
 
 #include "progressbar.h"
 
-#include <QByteArray>
-#include <QByteArrayList>
 #include <QList>
 #include <QMetaObject>
 #include <QString>
@@ -12,6 +10,7 @@
 
 class KitConnection;
 class StopSignals;
+class UploadStep;
 
 // A run of writes to the kit in steps, with one progress bar for all of them.
 // A step is what must reach the board whole: a picture with the commands
@@ -29,10 +28,10 @@ public:
              bool showProgress);
     ~Transfer();
 
-    // Waits until the step before has left, then hands the writes to the port.
-    // False, with nothing of them sent, once the kit is lost or stopped taking
+    // Waits until the step before has left, then hands the step to the port.
+    // False, with nothing of it sent, once the kit is lost or stopped taking
     // bytes, or after an interruption.
-    bool send(const QByteArrayList &step);
+    bool send(const UploadStep &step);
     // True when every byte handed over has left the port.
     bool waitUntilSent();
 

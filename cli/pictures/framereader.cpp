@@ -1,8 +1,13 @@
 #include "framereader.h"
 
+#include "commandlinename.h"
 #include "framesplitter.h"
+#include "libpngsilencer.h"
 #include "picturereader.h"
+#include "picturesource.h"
+#include "readstop.h"
 #include "stopsignals.h"
+#include "stoppabledevice.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,6 +26,10 @@
 #ifdef Q_OS_WIN
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -57,6 +66,8 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    // Raised with `stopping`: a picture being decoded goes no further.
+    ReadStop readStop;
     int pending = 0; // events posted and not handled yet
     FrameReader *receiver = nullptr; // null once stopped: nothing more is posted
     std::thread thread;
@@ -122,6 +133,10 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
     // Waits for bytes from the file descriptor, or for stop().
     qint64 readSome(char *buffer, int size)
     {
+#ifdef Q_OS_WIN
+        const HANDLE handle = HANDLE(::_get_osfhandle(fd));
+        const bool pipe = ::GetFileType(handle) == FILE_TYPE_PIPE;
+#endif
         for (;;) {
 #ifndef Q_OS_WIN
             pollfd fds[2] = {{fd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
@@ -134,6 +149,15 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
                 return Stopped;
             const ssize_t count = ::read(fd, buffer, size_t(size));
 #else
+            // A read of a pipe cannot be woken: it is made only once bytes
+            // wait (or the writer has gone, and the read ends at once).
+            DWORD waiting = 0;
+            if (pipe && ::PeekNamedPipe(handle, nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0) {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return stopping; }))
+                    return Stopped;
+                continue;
+            }
             const int count = ::_read(fd, buffer, unsigned(size));
 #endif
             if (count < 0 && errno == EINTR)
@@ -145,7 +169,7 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
     }
 
     // Hands out a picture no sooner than its time; false once stopping.
-    bool deliver(int number, const QImage &image)
+    bool deliver(int number, const StoredPicture &picture)
     {
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -156,7 +180,7 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
             if (stopping)
                 return false;
         }
-        post([number, image](FrameReader *reader) { emit reader->frameRead(number, image); });
+        post([number, picture](FrameReader *reader) { emit reader->frameRead(number, picture); });
         return true;
     }
 
@@ -226,16 +250,20 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
                     addBroken(piece.problem);
                     continue;
                 }
+                QBuffer buffer(&piece.bytes);
+                buffer.open(QIODevice::ReadOnly);
+                StoppableDevice device(&buffer, &readStop);
+                const LibpngSilencer silencer;
                 PictureReader reader;
-                QBuffer device(&piece.bytes);
-                device.open(QIODevice::ReadOnly);
-                const QImage image = reader.read(&device);
-                if (image.isNull()) {
+                const StoredPicture picture = reader.readStored(&device);
+                if (isStopping())
+                    return;
+                if (picture.isNull()) {
                     addBroken(reader.errorString());
                     continue;
                 }
                 sendBroken();
-                if (!deliver(number, PictureReader::asDisplayed(image)))
+                if (!deliver(number, PictureReader::asDisplayed(picture)))
                     return;
             }
             // Before waiting for more.
@@ -251,11 +279,14 @@ struct FrameReader::Shared : std::enable_shared_from_this<Shared>
             if (isStopping())
                 return;
             ++number;
-            PictureReader reader;
-            const QImage image = reader.read(file);
-            if (image.isNull())
-                broken(number, 1, QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), reader.errorString()));
-            else if (!deliver(number, PictureReader::asDisplayed(image)))
+            PictureSource source;
+            source.setStop(&readStop);
+            const StoredPicture picture = source.readRegularFile(file);
+            if (isStopping())
+                return;
+            if (picture.isNull())
+                broken(number, 1, QStringLiteral("%1: %2").arg(QFileInfo(file).fileName(), source.problem()));
+            else if (!deliver(number, picture))
                 return;
         }
         finish(QString());
@@ -266,6 +297,8 @@ FrameReader::FrameReader(QObject *parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
 {
+    // For queued connections to frameRead.
+    qRegisterMetaType<StoredPicture>();
 }
 
 FrameReader::~FrameReader()
@@ -297,12 +330,12 @@ bool FrameReader::open(const QString &source)
 #else
     // Without waiting for a writer, should it be a named pipe; the reads then
     // wait, on the reader's thread.
-    const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(CommandLineName::bytes(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 #endif
     if (fd < 0) {
-        m_error = QStringLiteral("cannot read %1: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)));
+        m_error = QStringLiteral("cannot read %1: %2").arg(source, CommandLineName::openError(source, errno));
         return false;
     }
     m_shared->fd = fd;
@@ -325,7 +358,10 @@ void FrameReader::start(double framesPerSecond)
 #endif
     shared.receiver = this;
     std::shared_ptr<Shared> kept = m_shared;
-    shared.thread = std::thread([kept] { kept->run(); });
+    shared.thread = std::thread([kept] {
+        kept->run();
+        kept->readStop.finished();
+    });
 }
 
 void FrameReader::stop()
@@ -336,6 +372,7 @@ void FrameReader::stop()
         shared.stopping = true;
         shared.receiver = nullptr;
     }
+    shared.readStop.raise();
     shared.wake.notify_all();
     if (!shared.thread.joinable())
         return;
@@ -343,8 +380,9 @@ void FrameReader::stop()
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(shared.wakePipe[1], &byte, 1);
 #endif
-    // A picture being decoded is not waited for (nor, where a read of a pipe
-    // cannot be interrupted, a read): the thread holds what it shares, ends
-    // when it sees the stop, and posts nothing more.
-    shared.thread.detach();
+    // Soon: a read is woken, a picture being decoded goes no further.
+    if (shared.readStop.waitForReader())
+        shared.thread.join();
+    else
+        shared.thread.detach();
 }

@@ -1,7 +1,8 @@
 #ifndef FRAMEREADER_H
 #define FRAMEREADER_H
 
-#include <QImage>
+#include "storedpicture.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,8 +19,11 @@
 // source is not read further while the receiver has a few events still to
 // handle, so that a fast source cannot fill the memory with them.
 //
-// Stopping does not wait for a picture being decoded: the thread is left to
-// end on its own, and nothing it does after that reaches the receiver.
+// Stopping waits for the thread: nothing it uses may go before it (the
+// program's end takes Qt's picture plugins with it). A read it waits on is
+// woken and it ends; a picture it is decoding goes no further, the thread
+// held where it stands until the program ends (ReadStop), so stop only as
+// the program ends. Nothing it does after the stop reaches the receiver.
 class FrameReader : public QObject
 {
     Q_OBJECT
@@ -35,12 +39,14 @@ public:
 
     // Starts reading; framesPerSecond 0 for as fast as the source goes.
     void start(double framesPerSecond);
-    // Stops reading at once; no signal comes after this returns.
+    // Stops reading at once and waits until the thread has ended or is held;
+    // no signal comes after this returns.
     void stop();
 
 signals:
-    // Picture `number` (counted from 1) has been read.
-    void frameRead(int number, const QImage &image);
+    // Picture `number` (counted from 1) has been read: as stored, with its
+    // orientation tag for the encoder to turn once.
+    void frameRead(int number, const StoredPicture &picture);
     // Pictures `first` to `first + count - 1` are broken or unreadable, all
     // for the same reason.
     void framesBroken(int first, int count, const QString &problem);

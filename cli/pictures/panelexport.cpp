@@ -78,17 +78,18 @@ QByteArray commentLines(const QString &text)
 bool PanelExport::formatFromName(const QString &name, Format *format)
 {
     const QString lower = name.toLower();
-    if (lower == QLatin1String("bin"))
-        *format = Bin;
-    else if (lower == QLatin1String("c"))
-        *format = C;
-    else if (lower == QLatin1String("pbm"))
-        *format = Pbm;
-    else if (lower == QLatin1String("xbm"))
-        *format = Xbm;
-    else
-        return false;
-    return true;
+    for (Format each : {Bin, C, Pbm, Xbm}) {
+        if (lower == formatName(each)) {
+            *format = each;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString PanelExport::formatName(Format format)
+{
+    return format == C ? QStringLiteral("c") : extension(format);
 }
 
 bool PanelExport::formatFromFileName(const QString &fileName, Format *format)

@@ -17,6 +17,8 @@ public:
 
     // "bin", "c", "pbm" or "xbm", in any letter case.
     static bool formatFromName(const QString &name, Format *format);
+    // Its name for formatFromName().
+    static QString formatName(Format format);
     // By the file name's extension: .bin, .h or .c, .pbm, .xbm.
     static bool formatFromFileName(const QString &fileName, Format *format);
     // The extension of a file of the format, without the dot (c: "h").

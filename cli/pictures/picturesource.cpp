@@ -1,15 +1,19 @@
 #include "picturesource.h"
 
+#include "commandlinename.h"
 #include "framesplitter.h"
+#include "libpngsilencer.h"
 #include "picturereader.h"
+#include "readstop.h"
+#include "stoppabledevice.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
+#include <memory>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -18,6 +22,14 @@
 #endif
 
 namespace {
+
+const char PngSignature[] = "\x89PNG\r\n\x1a\n";
+const char JpegSignature[] = "\xff\xd8\xff";
+
+bool isPngOrJpeg(const QByteArray &start)
+{
+    return start.startsWith(PngSignature) || start.startsWith(JpegSignature);
+}
 
 // Why a file of this type is not read; empty for a regular file.
 #ifndef Q_OS_WIN
@@ -52,7 +64,7 @@ bool openRegular(QFile *file, const QString &fileName, QString *error)
     }
     return true;
 #else
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = CommandLineName::bytes(fileName);
     // Looked at before it is opened: opening a device may do something.
     struct stat status;
     if (::stat(path.constData(), &status) == 0 && !notRegular(status.st_mode).isEmpty()) {
@@ -62,11 +74,11 @@ bool openRegular(QFile *file, const QString &fileName, QString *error)
     // Should it have become a named pipe meanwhile, not waiting for a writer.
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = CommandLineName::openError(fileName, errno);
         return false;
     }
     if (::fstat(fd, &status) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = CommandLineName::openError(fileName, errno);
         ::close(fd);
         return false;
     }
@@ -88,7 +100,7 @@ bool openRegular(QFile *file, const QString &fileName, QString *error)
 // or is neither.
 QString notWhole(const QByteArray &bytes)
 {
-    if (!bytes.startsWith("\x89PNG\r\n\x1a\n") && !bytes.startsWith("\xff\xd8\xff"))
+    if (!isPngOrJpeg(bytes))
         return QString();
     FrameSplitter splitter(std::numeric_limits<int>::max());
     splitter.append(bytes);
@@ -102,11 +114,16 @@ QString notWhole(const QByteArray &bytes)
 
 } // namespace
 
-QImage PictureSource::read(const QString &name)
+PictureSource::PictureSource()
+{
+    // Before any thread of the program decodes.
+    LibpngSilencer::install();
+}
+
+StoredPicture PictureSource::read(const QString &name)
 {
     m_error.clear();
-    PictureReader reader;
-    QImage image;
+    m_problem.clear();
     if (name == QLatin1String("-")) {
         if (!m_standardInputRead) {
             QFile in;
@@ -114,49 +131,72 @@ QImage PictureSource::read(const QString &name)
                 m_standardInput = in.readAll();
             m_standardInputRead = true;
         }
-        QBuffer buffer(&m_standardInput);
-        buffer.open(QIODevice::ReadOnly);
-        image = reader.read(&buffer);
-    } else {
-        // The picture reader would say only that it found no file.
-        if (QFileInfo(name).isDir()) {
-            m_error = QStringLiteral("cannot read the picture %1: it is a folder").arg(name);
-            return QImage();
-        }
-        image = reader.read(name);
+        const StoredPicture picture = readBytes(&m_standardInput);
+        return picture.isNull() ? failed(QStringLiteral("standard input"), m_problem) : picture;
     }
-    if (image.isNull()) {
-        const QString shown = name == QLatin1String("-") ? QStringLiteral("standard input") : name;
-        m_error = QStringLiteral("cannot read the picture %1: %2").arg(shown, reader.errorString());
-        return QImage();
-    }
-    return PictureReader::asDisplayed(image);
+    if (QFileInfo(name).isDir())
+        return failed(name, QStringLiteral("it is a folder"));
+    return readFile(name);
 }
 
-QImage PictureSource::readRegularFile(const QString &fileName)
+StoredPicture PictureSource::readRegularFile(const QString &fileName)
 {
     m_error.clear();
+    m_problem.clear();
+    return readFile(fileName);
+}
+
+StoredPicture PictureSource::readFile(const QString &fileName)
+{
     QString problem;
     QFile file;
-    QByteArray bytes;
-    if (openRegular(&file, fileName, &problem)) {
-        bytes = file.readAll();
+    if (!openRegular(&file, fileName, &problem))
+        return failed(fileName, problem);
+    // A PNG or JPEG is looked at whole before it is decoded; anything else
+    // goes to the decoder as it is, however large.
+    StoredPicture picture;
+    if (isPngOrJpeg(file.peek(8))) {
+        QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            problem = file.errorString();
-        else
-            problem = notWhole(bytes);
+            return failed(fileName, file.errorString());
+        picture = readBytes(&bytes);
+    } else {
+        picture = decode(&file);
     }
-    QImage image;
-    if (problem.isEmpty()) {
-        PictureReader reader;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        image = reader.read(&buffer);
-        problem = reader.errorString();
+    return picture.isNull() ? failed(fileName, m_problem) : picture;
+}
+
+StoredPicture PictureSource::readBytes(QByteArray *bytes)
+{
+    m_problem = notWhole(*bytes);
+    if (!m_problem.isEmpty())
+        return StoredPicture();
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decode(&buffer);
+}
+
+StoredPicture PictureSource::decode(QIODevice *device)
+{
+    std::unique_ptr<StoppableDevice> stoppable;
+    if (m_stop) {
+        stoppable = std::make_unique<StoppableDevice>(device, m_stop);
+        device = stoppable.get();
     }
-    if (image.isNull()) {
-        m_error = QStringLiteral("cannot read the picture %1: %2").arg(fileName, problem);
-        return QImage();
+    const LibpngSilencer silencer;
+    PictureReader reader;
+    const StoredPicture picture = reader.readStored(device);
+    m_problem = reader.errorString();
+    if (m_stop && m_stop->isRaised()) {
+        m_problem = QStringLiteral("stopped while it was read");
+        return StoredPicture();
     }
-    return PictureReader::asDisplayed(image);
+    return picture.isNull() ? picture : PictureReader::asDisplayed(picture);
+}
+
+StoredPicture PictureSource::failed(const QString &shownName, const QString &problem)
+{
+    m_problem = problem;
+    m_error = QStringLiteral("cannot read the picture %1: %2").arg(shownName, problem);
+    return StoredPicture();
 }

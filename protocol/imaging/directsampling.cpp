@@ -16,19 +16,22 @@
 
 // How the encoder gets its canvas
 // -------------------------------
-// The picture is turned with QImage::transformed, fitted with QImage::scaled
+// The picture is turned with QImage::transformed (after its orientation tag,
+// if any, was applied the way QImageReader applies it), fitted with QImage::scaled
 // (nearest pixel), placed with QImage::copy and converted with
 // QImage::convertToFormat(Format_RGB888). Doing those four calls on a phone
 // photo costs far more than the 400 x 240 result, so for the common formats
 // the canvas is sampled straight from the caller's pixels instead: every canvas
 // pixel is traced back through the fit and the turn to the one source pixel
-// that Qt would have copied there, and that pixel's value is read the way Qt's
+// that Qt would have copied there (the tag's turn and the encoder's are one
+// map, sourcemap.h), and that pixel's value is read the way Qt's
 // conversions would read it. Only the pixels that end up on the panel are
 // touched. Everything below that mimics Qt is exact for Qt 5.15; the encoder's
 // tests compare it byte for byte with the literal calls.
 //
 // What Qt does on the way:
-//  - Turns by right angles are plain pixel moves for every format. (Qt's
+//  - Turns and mirrors by right angles are plain pixel moves for every
+//    format, the tag's as well. (Qt's
 //    quarter turn of 16-bit pixels steps between lines by whole pixels and
 //    so misreads lines of an odd number of bytes; the canvas is sampled from
 //    the picture's own lines, and the literal route turns a copy.)
@@ -123,8 +126,8 @@ enum class Route { Indexed, Blit, Fetch };
 struct Plan
 {
     QImage::Format format;
-    Turn turn;
-    bool quarter;
+    SourceMap map; // from the turned picture to the stored one
+    bool quarter;  // map.transposed
     int iw, ih; // the picture
     int tw, th; // after the turn
     QSize fit;
@@ -155,12 +158,12 @@ bool readable(const QImage &image)
     }
 }
 
-Plan planFor(const QImage &image, Turn turn, const Canvas &canvas)
+Plan planFor(const QImage &image, SourceMap map, const Canvas &canvas)
 {
     Plan plan;
     plan.format = image.format();
-    plan.turn = turn;
-    plan.quarter = Turns::isQuarter(turn);
+    plan.map = map;
+    plan.quarter = map.transposed;
     plan.iw = image.width();
     plan.ih = image.height();
     plan.tw = plan.quarter ? plan.ih : plan.iw;
@@ -218,9 +221,10 @@ void axesFor(const QImage &image, const Plan &plan, Axis &xAxis, Axis &yAxis)
         yAxis = indexedAxis(inverse.m22(), plan.th, plan.fit.height());
     } else if (plan.route == Route::Blit) {
         // The blit checks the last pixel against the padded source line: the
-        // caller's picture, or the turned copy with Qt's own padding.
+        // caller's picture, or the turned copy with Qt's own padding (a
+        // picture turned by its tag as well comes on Qt's own lines).
         const int pixelBits = plan.format == QImage::Format_RGB16 ? 16 : 32;
-        const qsizetype lineBytes = plan.turn == Turn::None ? image.bytesPerLine()
+        const qsizetype lineBytes = plan.map.isIdentity() ? image.bytesPerLine()
                                                             : qsizetype(((plan.tw * pixelBits + 31) >> 5) << 2);
         const int lineLimit = int(lineBytes / (pixelBits / 8));
         const QTransform m = QTransform::fromScale(plan.sx, plan.sy);
@@ -272,13 +276,9 @@ struct Trace
 };
 
 // Trace canvas (x, y) to the turned picture (tx, ty) = (xAxis[x], yAxis[y])
-// and on to the source (ox, oy):
-//   no turn:        (tx, ty)
-//   quarter:        (ty, ih - 1 - tx)
-//   half:           (iw - 1 - tx, ih - 1 - ty)
-//   three quarters: (iw - 1 - ty, tx)
-// The source line oy follows the canvas row for no turn and half a turn,
-// the canvas column for the quarter turns.
+// and on to the source (ox, oy) through the map: (tx, ty), or (ty, tx) when
+// it transposes, each mirrored as the map says. The source line oy follows
+// the canvas row, or the canvas column when the map transposes.
 Trace traceToSource(const QImage &image, const Plan &plan, const Axis &xAxis, const Axis &yAxis, QSize painted)
 {
     const int outerCount = plan.quarter ? painted.width() : painted.height();
@@ -292,24 +292,12 @@ Trace traceToSource(const QImage &image, const Plan &plan, const Axis &xAxis, co
     auto offsetOf = [pixelBits](int ox) {
         return pixelBits == 1 ? qsizetype(ox) : qsizetype(ox) * (pixelBits / 8);
     };
-    for (int i = 0; i < outerCount; ++i) {
-        switch (plan.turn) {
-        case Turn::None: trace.outerLine[i] = yAxis.source[i]; break;
-        case Turn::Half: trace.outerLine[i] = ih - 1 - yAxis.source[i]; break;
-        case Turn::Quarter: trace.outerLine[i] = ih - 1 - xAxis.source[i]; break;
-        case Turn::ThreeQuarters: trace.outerLine[i] = xAxis.source[i]; break;
-        }
-    }
-    for (int j = 0; j < innerCount; ++j) {
-        int ox = 0;
-        switch (plan.turn) {
-        case Turn::None: ox = xAxis.source[j]; break;
-        case Turn::Half: ox = iw - 1 - xAxis.source[j]; break;
-        case Turn::Quarter: ox = yAxis.source[j]; break;
-        case Turn::ThreeQuarters: ox = iw - 1 - yAxis.source[j]; break;
-        }
-        trace.innerOffset[j] = offsetOf(ox);
-    }
+    const std::vector<int> &outer = plan.quarter ? xAxis.source : yAxis.source;
+    const std::vector<int> &inner = plan.quarter ? yAxis.source : xAxis.source;
+    for (int i = 0; i < outerCount; ++i)
+        trace.outerLine[i] = plan.map.mirrorY ? ih - 1 - outer[i] : outer[i];
+    for (int j = 0; j < innerCount; ++j)
+        trace.innerOffset[j] = offsetOf(plan.map.mirrorX ? iw - 1 - inner[j] : inner[j]);
     return trace;
 }
 
@@ -346,7 +334,7 @@ void readPixels(const QImage &image, const Plan &plan, const std::array<quint32,
     const int outerCount = int(trace.outerLine.size());
     const int innerCount = int(trace.innerOffset.size());
     const bool grey = canvas.planes() == 1;
-    const bool straight = plan.turn == Turn::None && !plan.scaled;
+    const bool straight = plan.map.isIdentity() && !plan.scaled;
     auto run = [&](const auto &reader) {
         if (grey)
             sampleInto<true>(canvas, reader, bits, bpl, trace.outerLine, outerCount, trace.innerOffset, innerCount,
@@ -379,11 +367,11 @@ void readPixels(const QImage &image, const Plan &plan, const std::array<quint32,
 
 } // namespace
 
-bool sample(const QImage &image, Turn turn, Canvas &canvas)
+bool sample(const QImage &image, SourceMap map, Canvas &canvas)
 {
     if (!readable(image))
         return false;
-    Plan plan = planFor(image, turn, canvas);
+    Plan plan = planFor(image, map, canvas);
     if (!settleRoute(image, plan))
         return false;
     Axis xAxis, yAxis;

@@ -1,7 +1,7 @@
 #ifndef DIRECTSAMPLING_H
 #define DIRECTSAMPLING_H
 
-#include "turn.h"
+#include "sourcemap.h"
 
 class Canvas;
 class QImage;
@@ -10,9 +10,11 @@ class QImage;
 // fits (Contain), places and converts them (see directsampling.cpp).
 namespace DirectSampling {
 
-// Turns and fits the picture onto the canvas; false, leaving the canvas
-// as it was or partly painted, when the picture needs Qt's own calls.
-bool sample(const QImage &image, Turn turn, Canvas &canvas);
+// Turns (and mirrors) the picture as the map says and fits it onto the
+// canvas; false, leaving the canvas as it was or partly painted, when the
+// picture needs Qt's own calls. A map that is more than the encoder's turn
+// takes a picture on Qt's own lines (StoredPicture::onQtLines).
+bool sample(const QImage &image, SourceMap map, Canvas &canvas);
 
 } // namespace DirectSampling
 

@@ -32,9 +32,14 @@ QByteArray ImageEncoder::encode(const QImage &image, const ModelInfo &panel, con
     return PanelEncoder::encode(image, panel, options);
 }
 
+QByteArray ImageEncoder::encode(const StoredPicture &picture, const ModelInfo &panel, const EncodeOptions &options)
+{
+    return PanelEncoder::encode(picture, panel, options);
+}
+
 int ImageEncoder::windowTurn(const QImage &image, const ModelInfo &panel)
 {
-    return int(Turns::windowTurn(image, panel));
+    return int(Turns::windowTurn(image.size(), panel));
 }
 
 void ImageEncoder::placeOnCanvas(const QImage &image, const ModelInfo &panel, int quarterTurns,
@@ -51,7 +56,7 @@ void ImageEncoder::placeOnCanvas(const QImage &image, const ModelInfo &panel, in
     if (image.isNull())
         canvas.fill(0, 0, W, H, 0);
     else
-        SamplingCheck::sampleCanvas(image, Turns::fromQuarters(quarterTurns), fit, canvas);
+        SamplingCheck::sampleCanvas(StoredPicture{image}, Turns::fromQuarters(quarterTurns), fit, canvas);
     for (int p = 0; p < planeCount; ++p) {
         for (int y = 0; y < H; ++y)
             std::memcpy(planes[p] + qsizetype(y) * stride, canvas.line(p, y), size_t(W));

@@ -3,10 +3,9 @@
 
 #include "encodeoptions.h"
 #include "modelinfo.h"
+#include "storedpicture.h"
 
 #include <QByteArray>
-
-class QImage;
 
 // Turns any picture into a panel's native pixel stream: turned to the panel's
 // orientation, fitted with its aspect ratio kept, placed top left on black,
@@ -18,10 +17,11 @@ public:
     static QByteArray encode(const QImage &image, const ModelInfo &panel);
 
     // Most pictures are sampled by the encoder itself, the way Qt 5.15 scales
-    // and turns them. Before its first picture the encoder checks that on
-    // small probe pictures against Qt's own calls; if this Qt samples
-    // differently, it writes one warning and takes Qt's calls from then on.
-    // True while the encoder samples itself (runs the check if not done yet).
+    // and turns them. Before its first picture of a pixel format the encoder
+    // checks that on small probe pictures of the format against Qt's own
+    // calls; if this Qt samples differently, it writes one warning and takes
+    // Qt's calls from then on. True while the encoder samples itself (runs
+    // the checks of every format not done yet).
     static bool samplesDirectly();
 
     // For tests: forgets the check, so that the next picture runs it again;
@@ -31,6 +31,11 @@ public:
     // With other choices of dithering, tone, turn and fit; the default
     // options give the stream above.
     static QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptions &options);
+    // A picture as stored, with its orientation tag: the same stream as for
+    // picture.upright(), with the tag's turn or mirror done in the encoder's
+    // own turn, so that a tagged photo's pixels are not moved twice.
+    static QByteArray encode(const StoredPicture &picture, const ModelInfo &panel,
+                             const EncodeOptions &options = EncodeOptions());
 
     // The quarter turns clockwise that the window gives the picture on the
     // panel (0 to 3), its own mounting included.

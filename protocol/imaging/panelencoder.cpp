@@ -30,12 +30,17 @@ std::array<uchar, 256> toneCurve(const EncodeOptions &options)
 
 QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptions &options)
 {
+    return encode(StoredPicture{image}, panel, options);
+}
+
+QByteArray encode(const StoredPicture &picture, const ModelInfo &panel, const EncodeOptions &options)
+{
     const int W = panel.width, H = panel.height;
     if (W <= 0 || H <= 0)
         return QByteArray();
     const int planes = panel.isRGB ? 3 : 1;
     QByteArray stream(panel.bytesPerImage(), '\0');
-    if (image.isNull())
+    if (picture.isNull())
         return stream;
 
     // Kept for the next call: a new canvas costs more than filling it, the
@@ -44,10 +49,11 @@ QByteArray encode(const QImage &image, const ModelInfo &panel, const EncodeOptio
     if (!canvas.hasShape(W, H, planes))
         canvas = Canvas(W, H, planes);
 
-    const Turn turn = Turns::forRotation(image, panel, options.rotation);
-    SamplingCheck::sampleCanvas(image, turn, options.fit, canvas);
+    const QSize upright = picture.uprightSize();
+    const Turn turn = Turns::forRotation(upright, panel, options.rotation);
+    SamplingCheck::sampleCanvas(picture, turn, options.fit, canvas);
     if (options.changesTone())
-        Tone::apply(canvas, options, Turns::isQuarter(turn) ? image.size().transposed() : image.size());
+        Tone::apply(canvas, options, Turns::isQuarter(turn) ? upright.transposed() : upright);
     dither(canvas, options.dither, options.serpentine && options.diffusesError());
     PanelStream::pack(canvas, stream.data());
     return stream;

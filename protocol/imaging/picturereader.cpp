@@ -1,5 +1,7 @@
 #include "picturereader.h"
 
+#include "memoryadvice.h"
+
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QRgba64>
@@ -83,48 +85,101 @@ bool hasTranslucentPixels(const QImage &image)
     }
 }
 
+// The format of a PNG or JPEG picture from its first bytes; empty for any
+// other content.
+QByteArray knownFormat(QIODevice *device)
+{
+    const QByteArray start = device->peek(8);
+    if (start.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (start.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    return QByteArray();
+}
+
 } // namespace
 
 QImage PictureReader::read(const QString &fileName)
 {
     QImageReader reader(fileName);
-    return readFrom(reader);
+    return readFrom(reader, true).image;
 }
 
 QImage PictureReader::read(QIODevice *device)
 {
     QImageReader reader(device);
-    return readFrom(reader);
+    return readFrom(reader, true).image;
 }
 
-QImage PictureReader::readFrom(QImageReader &reader)
+StoredPicture PictureReader::readStored(const QString &fileName)
+{
+    QImageReader reader(fileName);
+    return readFrom(reader, false);
+}
+
+StoredPicture PictureReader::readStored(QIODevice *device)
+{
+    QImageReader reader(device);
+    return readFrom(reader, false);
+}
+
+StoredPicture PictureReader::readFrom(QImageReader &reader, bool applyOrientation)
 {
     m_error = NoError;
     m_refusedSize = QSize();
     m_detail.clear();
 
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
+    // PNG and JPEG, told from their first bytes, go straight to their
+    // decoder: deciding from the content would load every installed image
+    // plugin and ask each first, and for these formats none but their own
+    // decoder takes them. A file that cannot be opened here is left to the
+    // reader, which also tries the name with a picture format's extension.
+    QIODevice *device = reader.device();
+    if (device && !device->isOpen())
+        device->open(QIODevice::ReadOnly);
+    const QByteArray format = device && device->isOpen() ? knownFormat(device) : QByteArray();
+    if (format.isEmpty()) {
+        reader.setDecideFormatFromContent(true);
+    } else {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    }
+    reader.setAutoTransform(applyOrientation);
 
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * qint64(size.height()) > MaxPixels) {
         m_error = TooLarge;
         m_refusedSize = size;
-        return QImage();
+        return StoredPicture();
     }
-    QImage image = reader.read();
-    if (image.isNull()) {
+    StoredPicture picture;
+    // The PNG and JPEG decoders fill a picture that they are given when size
+    // and format match, every pixel of it (and make their own otherwise):
+    // made here, its memory is made ready for being written whole. (Others,
+    // such as GIF's, take a picture they are given for the frame before.)
+    const QImage::Format pixelFormat =
+            !format.isEmpty() && size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
+    if (pixelFormat != QImage::Format_Invalid) {
+        picture.image = QImage(size, pixelFormat);
+        if (!picture.image.isNull())
+            MemoryAdvice::aboutToWriteWhole(picture.image.bits(), size_t(picture.image.sizeInBytes()));
+    }
+    if (!reader.read(&picture.image))
+        picture.image = QImage();
+    if (picture.image.isNull()) {
         m_error = Unreadable;
         m_detail = reader.errorString();
-        return QImage();
+        return StoredPicture();
     }
+    if (!applyOrientation)
+        picture.orientation = reader.transformation();
     // A header without a size, or one that lied about it.
-    if (qint64(image.width()) * qint64(image.height()) > MaxPixels) {
+    if (qint64(picture.image.width()) * qint64(picture.image.height()) > MaxPixels) {
         m_error = TooLarge;
-        m_refusedSize = image.size();
-        return QImage();
+        m_refusedSize = picture.uprightSize();
+        return StoredPicture();
     }
-    return image;
+    return picture;
 }
 
 QString PictureReader::errorString() const
@@ -167,4 +222,11 @@ QImage PictureReader::asDisplayed(const QImage &image)
         return image.convertToFormat(QImage::Format_RGB32);
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+StoredPicture PictureReader::asDisplayed(const StoredPicture &picture)
+{
+    // For the formats that pictures are read in, every conversion here goes
+    // pixel by pixel: the same whether or not the tag was applied first.
+    return StoredPicture{asDisplayed(picture.image), picture.orientation};
 }

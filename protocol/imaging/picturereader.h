@@ -1,6 +1,8 @@
 #ifndef PICTUREREADER_H
 #define PICTUREREADER_H
 
+#include "storedpicture.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -28,6 +30,11 @@ public:
     QImage read(const QString &fileName);
     // Reads from a device, for pictures from standard input or a pipe.
     QImage read(QIODevice *device);
+    // The same, but the picture as stored: a photo's orientation tag is not
+    // applied but handed back with it, for the encoder to apply in its own
+    // turn (StoredPicture::upright() gives what read() gives).
+    StoredPicture readStored(const QString &fileName);
+    StoredPicture readStored(QIODevice *device);
 
     Error error() const { return m_error; }
     // The size found in the header of a picture refused as too large.
@@ -43,9 +50,11 @@ public:
     // which is what the window uploads for a dropped file. Programs without
     // a window upload this, so that a file reaches the panel alike from all.
     static QImage asDisplayed(const QImage &image);
+    // The same for a picture as stored; its orientation tag is kept.
+    static StoredPicture asDisplayed(const StoredPicture &picture);
 
 private:
-    QImage readFrom(class QImageReader &reader);
+    StoredPicture readFrom(class QImageReader &reader, bool applyOrientation);
 
     Error m_error = NoError;
     QSize m_refusedSize;

@@ -9,26 +9,45 @@
 #include <QVector>
 
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 // The check at first use
 // ----------------------
 // The encoder's own sampling (directsampling.cpp) imitates Qt 5.15 to the
 // pixel. Another Qt 5 release may scale or turn differently, so before the
-// first picture is encoded, small probe pictures go both ways, for every
-// route the sampling imitates and for every turn, on small monochrome and
-// colour panels. Should any canvas differ, every picture takes Qt's own calls
-// from then on.
+// first picture of a pixel format is encoded, small probe pictures of that
+// format go both ways, for every turn, on small monochrome and colour panels.
+// Each format is checked on its own, the first time a picture brings it: a
+// process that encodes photos of one format pays for that one only (and the
+// tables that ARGB32 reads through are made only for ARGB32 pictures).
+// Should any canvas differ, every picture takes Qt's own calls from then on.
 
 namespace SamplingCheck {
 
 namespace {
 
-enum class Sampling { Unchecked, Direct, ThroughQt };
+// The formats the encoder samples itself: the scaled blit (32 and 16 bits),
+// the texture fetch (ARGB32 with the round trip of its tables, 24 and 8
+// bits), the indexed walk (8 and 1 bits).
+const QImage::Format sampledFormats[] = {
+    QImage::Format_RGB32,      QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16,
+    QImage::Format_ARGB32,     QImage::Format_RGB888,               QImage::Format_Grayscale8,
+    QImage::Format_Indexed8,   QImage::Format_Mono,                 QImage::Format_MonoLSB};
 
-std::atomic<Sampling> samplingInUse{Sampling::Unchecked};
+std::atomic<quint32> formatsChecked{0}; // a bit per sampled format whose check passed
+std::atomic<bool> mismatchFound{false};
 std::atomic<bool> probeMismatchForced{false};
 std::mutex samplingCheck;
+
+int formatIndex(QImage::Format format)
+{
+    for (size_t i = 0; i < std::size(sampledFormats); ++i) {
+        if (sampledFormats[i] == format)
+            return int(i);
+    }
+    return -1;
+}
 
 // Noise in the given format; the formats with alpha get the alphas that
 // premultiplying and the round trip of ARGB32 change, the indexed formats a
@@ -47,14 +66,15 @@ QImage probePicture(int width, int height, QImage::Format format, quint32 seed)
         for (qsizetype i = 0; i < count; ++i)
             values[i] = next();
     };
-    const bool indexed = format == QImage::Format_Indexed8 || format == QImage::Format_Mono;
+    const bool indexed = format == QImage::Format_Indexed8 || format == QImage::Format_Mono
+                         || format == QImage::Format_MonoLSB;
     QImage image(width, height, indexed ? format : QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
         fill(reinterpret_cast<quint32 *>(image.scanLine(y)), image.bytesPerLine() / 4);
     if (indexed) {
         // Indexes past the table are a case of their own: 8-bit pictures
         // keep to theirs.
-        const int colors = format == QImage::Format_Mono ? 2 : 77;
+        const int colors = format == QImage::Format_Indexed8 ? 77 : 2;
         QVector<QRgb> table(colors);
         fill(table.data(), colors);
         for (QRgb &color : table)
@@ -92,100 +112,106 @@ ModelInfo probePanel(int width, int height, bool isRGB, bool isRotated180)
     return panel;
 }
 
-bool samplingMatchesQt()
+bool formatMatchesQt(QImage::Format format)
 {
-    // The scaled blit (32 and 16 bits), the texture fetch (with the round
-    // trip of ARGB32), the indexed walk (8 and 1 bits).
-    static const QImage::Format formats[] = {
-        QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16,
-        QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_Indexed8, QImage::Format_Mono};
-
-    // Strips two pixels thick on narrow canvases as long as a small panel,
-    // at the lengths where Qt's fixed-point walks round one way or the other:
-    // reduced by exactly two, enlarged and reduced by uneven ratios. Then two
-    // pictures with both axes scaled on small panels of the catalogue. Between
-    // them every turn, on monochrome and colour canvases. The canvases are
-    // small, so that the check touches little fresh memory.
+    // Strips two pixels thick, at the lengths where Qt's fixed-point walks
+    // round one way or the other: reduced by exactly two, enlarged and
+    // reduced by uneven ratios. Then two pictures with both axes scaled.
+    // Between them every turn, on monochrome and colour canvases. Each canvas
+    // is a little larger than the fitted picture, no more, so that the check
+    // touches little fresh memory.
     struct Probe
     {
         int width, height;
         ModelInfo panel;
     };
     const Probe probes[] = {
-        {256, 2, probePanel(32, 128, true, false)},  // 256 -> 128, a quarter turn
-        {2, 112, probePanel(32, 168, false, true)},  // 112 -> 168, half a turn
-        {16, 2, probePanel(32, 168, false, true)},   // 16 -> 168, three quarters
-        {2, 13, probePanel(32, 176, true, false)},   // 13 -> 176, no turn
-        {25, 2, probePanel(32, 176, true, false)},   // 25 -> 176, a quarter turn
-        {320, 2, probePanel(160, 32, false, false)}, // 320 -> 160, no turn
-        {2, 128, probePanel(160, 32, false, false)}, // 128 -> 160, a quarter turn
-        {2, 206, probePanel(1, 1, false, false)},    // 206 -> 0.99999..., the blits' start
-        {29, 17, modelCatalog.value(QStringLiteral("LS011B7DH03"))},
-        {97, 181, modelCatalog.value(QStringLiteral("LS013B7DH06"))},
+        {256, 2, probePanel(4, 128, true, false)},    // 256 -> 128, a quarter turn
+        {2, 112, probePanel(4, 168, false, true)},    // 112 -> 168, half a turn
+        {16, 2, probePanel(24, 168, false, true)},    // 16 -> 168, three quarters
+        {2, 13, probePanel(30, 176, true, false)},    // 13 -> 176, no turn
+        {25, 2, probePanel(16, 176, true, false)},    // 25 -> 176, a quarter turn
+        {320, 2, probePanel(160, 4, false, false)},   // 320 -> 160, no turn
+        {2, 128, probePanel(160, 4, false, false)},   // 128 -> 160, a quarter turn
+        {2, 206, probePanel(1, 1, false, false)},     // 206 -> 0.99999..., the blits' start
+        {29, 17, probePanel(120, 68, false, false)},  // 29 x 17 -> 116 x 68
+        {97, 181, probePanel(72, 128, true, false)},  // 97 x 181 -> 68 x 128
     };
 
-    quint32 seed = 1;
+    quint32 seed = quint32(format) * 16 + 1;
     for (const Probe &probe : probes) {
-        if (probe.panel.width <= 0 || probe.panel.height <= 0)
-            continue;
         const int planes = probe.panel.isRGB ? 3 : 1;
         Canvas direct(probe.panel.width, probe.panel.height, planes);
         Canvas throughQt(probe.panel.width, probe.panel.height, planes);
-        for (QImage::Format format : formats) {
-            const QImage picture = probePicture(probe.width, probe.height, format, seed++);
-            const Turn turn = Turns::windowTurn(picture, probe.panel);
-            // Both routes paint every canvas pixel.
-            if (!DirectSampling::sample(picture, turn, direct))
-                continue;
-            if (probeMismatchForced.load())
-                direct.line(0, 0)[0] ^= 1;
-            QtSampling::sample(picture, turn, throughQt, EncodeOptions::Fit::Contain);
-            if (!(direct == throughQt))
-                return false;
-        }
+        const QImage picture = probePicture(probe.width, probe.height, format, seed++);
+        const Turn turn = Turns::windowTurn(picture.size(), probe.panel);
+        // Both routes paint every canvas pixel.
+        if (!DirectSampling::sample(picture, SourceMap::forTurn(turn), direct))
+            continue;
+        if (probeMismatchForced.load())
+            direct.line(0, 0)[0] ^= 1;
+        QtSampling::sample(picture, turn, throughQt, EncodeOptions::Fit::Contain);
+        if (!(direct == throughQt))
+            return false;
     }
     return true;
 }
 
-Sampling sampling()
-{
-    Sampling inUse = samplingInUse.load(std::memory_order_acquire);
-    if (inUse != Sampling::Unchecked)
-        return inUse;
-    std::lock_guard<std::mutex> lock(samplingCheck);
-    inUse = samplingInUse.load(std::memory_order_relaxed);
-    if (inUse == Sampling::Unchecked) {
-        inUse = samplingMatchesQt() ? Sampling::Direct : Sampling::ThroughQt;
-        if (inUse == Sampling::ThroughQt) {
-            qWarning("ImageEncoder: Qt %s scales or turns pictures differently from the Qt this encoder "
-                     "imitates; encoding with Qt's own calls, which is slower",
-                     qVersion());
-        }
-        samplingInUse.store(inUse, std::memory_order_release);
-    }
-    return inUse;
-}
-
 } // namespace
+
+bool samplesDirectly(QImage::Format format)
+{
+    const int index = formatIndex(format);
+    if (index < 0)
+        return false;
+    const quint32 bit = 1u << index;
+    if (mismatchFound.load(std::memory_order_acquire))
+        return false;
+    if (formatsChecked.load(std::memory_order_acquire) & bit)
+        return true;
+    std::lock_guard<std::mutex> lock(samplingCheck);
+    if (mismatchFound.load(std::memory_order_relaxed))
+        return false;
+    if (formatsChecked.load(std::memory_order_relaxed) & bit)
+        return true;
+    if (!formatMatchesQt(format)) {
+        qWarning("ImageEncoder: Qt %s scales or turns pictures differently from the Qt this encoder "
+                 "imitates; encoding with Qt's own calls, which is slower",
+                 qVersion());
+        mismatchFound.store(true, std::memory_order_release);
+        return false;
+    }
+    formatsChecked.fetch_or(bit, std::memory_order_release);
+    return true;
+}
 
 bool samplesDirectly()
 {
-    return sampling() == Sampling::Direct;
+    for (QImage::Format format : sampledFormats) {
+        if (!samplesDirectly(format))
+            return false;
+    }
+    return true;
 }
 
 void reset(bool forceMismatch)
 {
     std::lock_guard<std::mutex> lock(samplingCheck);
     probeMismatchForced.store(forceMismatch);
-    samplingInUse.store(Sampling::Unchecked, std::memory_order_release);
+    formatsChecked.store(0, std::memory_order_release);
+    mismatchFound.store(false, std::memory_order_release);
 }
 
-void sampleCanvas(const QImage &image, Turn turn, EncodeOptions::Fit fit, Canvas &canvas)
+void sampleCanvas(const StoredPicture &picture, Turn turn, EncodeOptions::Fit fit, Canvas &canvas)
 {
-    if (fit == EncodeOptions::Fit::Contain && sampling() == Sampling::Direct
-        && DirectSampling::sample(image, turn, canvas))
+    const bool tagged = picture.orientation != QImageIOHandler::TransformationNone;
+    if (fit == EncodeOptions::Fit::Contain && (!tagged || picture.onQtLines())
+        && samplesDirectly(picture.image.format())
+        && DirectSampling::sample(picture.image,
+                                  SourceMap::forTurn(turn).after(SourceMap::forOrientation(picture.orientation)),
+                                  canvas))
         return;
-    QtSampling::sample(image, turn, canvas, fit);
+    QtSampling::sample(picture.upright(), turn, canvas, fit);
 }
 
 } // namespace SamplingCheck

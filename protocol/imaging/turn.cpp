@@ -1,23 +1,21 @@
 #include "turn.h"
 
-#include <QImage>
-
 namespace Turns {
 
-Turn windowTurn(const QImage &image, const ModelInfo &panel)
+Turn windowTurn(QSize upright, const ModelInfo &panel)
 {
     const bool panelLandscape = panel.width > panel.height;
-    const bool imageLandscape = image.width() > image.height();
+    const bool imageLandscape = upright.width() > upright.height();
     int quarters = panelLandscape != imageLandscape ? 1 : 0;
     if (panel.isRotated180)
         quarters += 2;
     return static_cast<Turn>(quarters % 4);
 }
 
-Turn forRotation(const QImage &image, const ModelInfo &panel, EncodeOptions::Rotation rotation)
+Turn forRotation(QSize upright, const ModelInfo &panel, EncodeOptions::Rotation rotation)
 {
     if (rotation == EncodeOptions::Rotation::Auto)
-        return windowTurn(image, panel);
+        return windowTurn(upright, panel);
     // As seen on the kit: a panel mounted upside down takes a half turn more.
     const int seen = int(rotation) - int(EncodeOptions::Rotation::None);
     return fromQuarters(seen + (panel.isRotated180 ? 2 : 0));

@@ -4,7 +4,7 @@
 #include "encodeoptions.h"
 #include "modelinfo.h"
 
-class QImage;
+#include <QSize>
 
 // Quarter turns clockwise that a picture gets on its way to the panel.
 enum class Turn { None, Quarter, Half, ThreeQuarters };
@@ -13,9 +13,11 @@ namespace Turns {
 
 // The window's turn: a quarter when the picture and the panel differ in
 // orientation, and half a turn more for a panel mounted upside down.
-Turn windowTurn(const QImage &image, const ModelInfo &panel);
+// `upright` is the picture's size as it is seen (a photo's orientation tag
+// applied).
+Turn windowTurn(QSize upright, const ModelInfo &panel);
 // The turn for a choice of rotation; Auto is the window's.
-Turn forRotation(const QImage &image, const ModelInfo &panel, EncodeOptions::Rotation rotation);
+Turn forRotation(QSize upright, const ModelInfo &panel, EncodeOptions::Rotation rotation);
 // Any number of quarter turns, negative ones included.
 Turn fromQuarters(int quarterTurns);
 

@@ -1,5 +1,8 @@
 #include "portaccess.h"
 
+#include "deferredstopsignals.h"
+#include "portlock.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +21,13 @@ QString resolvePortName(const QString &given)
     if (!info.exists() && !info.isSymLink())
         return given;
     return info.absoluteFilePath();
+}
+
+bool open(QSerialPort *port, QIODevice::OpenMode mode)
+{
+    const DeferredStopSignals deferred;
+    PortLock::removeIfStale(PortLock::filePath(port->portName()));
+    return port->open(mode);
 }
 
 bool isDeviceLost(QSerialPort::SerialPortError error)

@@ -15,6 +15,12 @@ namespace PortAccess {
 // other name ("ttyACM0", "COM3") is the system's port of that name.
 QString resolvePortName(const QString &given);
 
+// Opens the port. A lock file that keeps the port from everybody (empty,
+// or naming a program that no longer runs: PortLock) is removed first, and
+// no SIGINT, SIGTERM or SIGHUP ends the program meanwhile: ended while it
+// makes the lock file, a program would leave it empty behind.
+bool open(QSerialPort *port, QIODevice::OpenMode mode);
+
 // True for the errors by which a serial port reports that the device is gone
 // (unplugged, reset, or a hung-up terminal that reports read errors without
 // end).

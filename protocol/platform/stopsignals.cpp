@@ -1,5 +1,7 @@
 #include "stopsignals.h"
 
+#include "deferredstopsignals.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -12,7 +14,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -155,6 +156,18 @@ void StopSignals::ignoreFromNowOn()
 #endif
 }
 
+void StopSignals::setCaught(Caught caught)
+{
+    catchEvery.store(caught == Caught::Every);
+#ifdef Q_OS_WIN
+    Q_UNUSED(caught)
+#else
+    // A first interruption gave the default action back: caught again.
+    if (m_notifier && !m_ignoring && (caught == Caught::Every || interruptions.load() == 0))
+        setAction(stopAction);
+#endif
+}
+
 void StopSignals::catchHangUp()
 {
 #ifndef Q_OS_WIN
@@ -190,12 +203,5 @@ void StopSignals::deliver()
 
 void StopSignals::leaveToMainThread()
 {
-#ifndef Q_OS_WIN
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
-    sigaddset(&blocked, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-#endif
+    DeferredStopSignals::holdForGood();
 }

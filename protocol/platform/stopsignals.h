@@ -23,6 +23,10 @@ public:
     explicit StopSignals(Caught caught, QObject *parent = nullptr);
     ~StopSignals() override;
 
+    // Catches every interruption from now on, or only the first one (one
+    // that already came counts).
+    void setCaught(Caught caught);
+
     // Counts a hang-up (SIGHUP: the terminal closed, or the session ended) as
     // an interruption too, for a program that must tidy up however it is
     // ended. Windows has no hang-up signal: there a closed console ends the

@@ -10,35 +10,27 @@
 
 namespace RestoreSequence {
 
-QByteArrayList writes(const QString &folder, const ModelInfo &panel, int maxSlots)
+QVector<UploadStep> steps(const QString &folder, const ModelInfo &panel, int maxSlots)
 {
     if (folder.isEmpty())
         return {};
 
-    QByteArrayList result;
+    QVector<UploadStep> result;
     const QDir dir(folder);
     int slot = 0;
     for (const QString &name : FactoryImages::pictureNames(folder)) {
         PictureReader reader;
         const QImage image = reader.read(dir.absoluteFilePath(name));
-        result << TavikCommands::clearScreen();
-        result << TavikCommands::pictureUpload(ImageEncoder::encode(image, panel));
-        result << TavikCommands::storeScreen(slot, maxSlots);
+        result << UploadStep::picture(ImageEncoder::encode(image, panel),
+                                      {TavikCommands::storeScreen(slot, maxSlots)},
+                                      {TavikCommands::clearScreen()});
         ++slot;
     }
-    result << TavikCommands::setSlideCount(slot, maxSlots);
-    result << TavikCommands::setDefaultDelay(DefaultDelayTicks);
-    result << TavikCommands::setDefaultCurrent(DefaultCurrentMilliamps);
-    result << TavikCommands::resetBoard();
+    result << UploadStep::commands({TavikCommands::setSlideCount(slot, maxSlots),
+                                    TavikCommands::setDefaultDelay(DefaultDelayTicks),
+                                    TavikCommands::setDefaultCurrent(DefaultCurrentMilliamps),
+                                    TavikCommands::resetBoard()});
     return result;
-}
-
-qint64 totalBytes(const QByteArrayList &writes)
-{
-    qint64 total = 0;
-    for (const QByteArray &bytes : writes)
-        total += bytes.size();
-    return total;
 }
 
 } // namespace RestoreSequence

@@ -2,9 +2,10 @@
 #define RESTORESEQUENCE_H
 
 #include "modelinfo.h"
+#include "uploadstep.h"
 
-#include <QByteArrayList>
 #include <QString>
+#include <QVector>
 
 // The factory restore as it goes over the wire: for every picture of the
 // panel's factory folder, in name order, a clear, the upload and the store
@@ -13,17 +14,12 @@
 namespace RestoreSequence {
 
 constexpr int DefaultDelayTicks = 150;
-// The clear, upload, picture and store of one factory picture.
-constexpr int WritesPerPicture = 4;
 constexpr double DefaultCurrentMilliamps = 20.0;
 
-// Each entry is one write to the port, in order. Empty when the folder is
-// empty (the panel has no factory pictures). A picture that fails to load is
-// uploaded as the all-black stream and stored all the same.
-QByteArrayList writes(const QString &folder, const ModelInfo &panel, int maxSlots);
-
-// Total bytes of those writes.
-qint64 totalBytes(const QByteArrayList &writes);
+// A step for each picture, then one for the closing commands. Empty when the
+// folder is empty (the panel has no factory pictures). A picture that fails
+// to load is uploaded as the all-black stream and stored all the same.
+QVector<UploadStep> steps(const QString &folder, const ModelInfo &panel, int maxSlots);
 
 } // namespace RestoreSequence
 

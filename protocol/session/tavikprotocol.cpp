@@ -4,51 +4,46 @@
 #include "devkitdiscovery.h"
 #include "factoryimages.h"
 #include "imageencoder.h"
-#include "portaccess.h"
+#include "kitlink.h"
 #include "restoresequence.h"
 #include "tavikcommands.h"
+#include "uploadstep.h"
 
 #include <QDebug>
 #include <QImage>
 
 TavikProtocol::TavikProtocol(QObject *parent)
     : QObject(parent)
-    , m_port(new QSerialPort(this))
+    , m_link(new KitLink(this))
 {
     m_panel = modelCatalog.value(QLatin1String(DefaultModelName));
-    connect(m_port, &QSerialPort::readyRead, this, &TavikProtocol::onDataReady);
-    connect(m_port, &QSerialPort::errorOccurred, m_port,
-            [this](QSerialPort::SerialPortError error) { handleError(error); },
-            Qt::DirectConnection);
+    connect(m_link, &KitLink::readyRead, this, &TavikProtocol::onDataReady);
+    // The link has closed the port; a loss while closePort() drains is
+    // reported by closePort's own signal.
+    connect(m_link, &KitLink::lost, this, [this] {
+        if (!m_closing)
+            emit disconnected();
+    });
 }
 
 TavikProtocol::~TavikProtocol()
 {
     // Whatever arrives while the output drains is no longer anybody's business.
     blockSignals(true);
-    PortAccess::drain(m_port);
-    delete m_port;
+    delete m_link;
 }
 
 bool TavikProtocol::openPort(const QString &port)
 {
-    if (m_port->isOpen())
+    if (m_link->isOpen())
         return true;
-
-    m_port->setPortName(port);
 
     m_panel = modelCatalog.value(QLatin1String(DefaultModelName));
     m_maxSlots = 24;
     m_modelName = QLatin1String(DefaultModelName);
 
-    m_reader.clear();
-    m_openError = QSerialPort::NoError;
-    m_openErrorString.clear();
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        m_openError = m_port->error();
-        m_openErrorString = PortAccess::openFailureReason(port, m_openError, m_port->errorString());
+    if (!m_link->open(port))
         return false;
-    }
 
     clearScreen();
     getVersion();
@@ -64,18 +59,31 @@ void TavikProtocol::closePort()
 {
     // A device lost while draining is reported by this one signal.
     m_closing = true;
-    PortAccess::drain(m_port);
+    m_link->close();
     m_closing = false;
-    m_port->close();
-    m_reader.clear();
     emit disconnected();
+}
+
+bool TavikProtocol::isOpen() const
+{
+    return m_link->isOpen();
+}
+
+QString TavikProtocol::errorString() const
+{
+    return m_link->errorString();
+}
+
+QSerialPort::SerialPortError TavikProtocol::openError() const
+{
+    return m_link->openError();
 }
 
 void TavikProtocol::send(const QByteArray &command)
 {
-    if (command.isEmpty() || !m_port->isOpen())
-        return;
-    m_port->write(command);
+    // Nothing reaches a closed port; the link is not even asked.
+    if (m_link->isOpen())
+        m_link->send(command);
 }
 
 QList<QSerialPortInfo> TavikProtocol::availableDevkits()
@@ -121,10 +129,9 @@ void TavikProtocol::clearScreen()
 void TavikProtocol::sendImage(const QImage *image)
 {
     // Nothing would reach the board: spare the encoding.
-    if (!m_port->isOpen())
+    if (!m_link->isOpen())
         return;
-    for (const QByteArray &bytes : TavikCommands::pictureUpload(encodeImage(image ? *image : QImage())))
-        send(bytes);
+    m_link->sendStep(UploadStep::picture(encodeImage(image ? *image : QImage())));
 }
 
 void TavikProtocol::getModel()
@@ -150,10 +157,10 @@ void TavikProtocol::setSlideCount(int count)
 void TavikProtocol::factoryReset()
 {
     // Nothing would reach the board: spare the encoding.
-    if (m_imageFolder.isEmpty() || !m_port->isOpen())
+    if (m_imageFolder.isEmpty() || !m_link->isOpen())
         return;
-    for (const QByteArray &bytes : RestoreSequence::writes(m_imageFolder, m_panel, m_maxSlots))
-        send(bytes);
+    for (const UploadStep &step : RestoreSequence::steps(m_imageFolder, m_panel, m_maxSlots))
+        m_link->sendStep(step);
 }
 
 void TavikProtocol::getDefaultCurrent()
@@ -197,25 +204,34 @@ void TavikProtocol::setModel(QString model)
 
 void TavikProtocol::onDataReady()
 {
-    readAnswers(m_port->readAll());
+    handleAnswers();
 }
 
 void TavikProtocol::readAnswers(const QByteArray &bytes)
 {
-    m_reader.append(bytes);
+    m_link->feed(bytes);
+    handleAnswers();
+}
+
+void TavikProtocol::handleAnswers()
+{
     // A listener may close the port while the lines are handed on, which
-    // empties the reader.
+    // ends them.
     QByteArray key;
     QByteArray value;
-    while (m_reader.takeAnswer(&key, &value)) {
+    while (m_link->takeAnswer(&key, &value)) {
         qDebug() << "Received" << key << "=" << value;
 
-        // The key's bytes as a whole: a key with more after a zero byte is
-        // another key to the session.
-        if (key == BoardAnswers::Keys::Version)
+        switch (BoardAnswers::kindOfKeyBytes(key)) {
+        case BoardAnswers::Answer::Kind::Version:
             m_version = BoardAnswers::text(value);
-        else if (key == BoardAnswers::Keys::Model)
+            break;
+        case BoardAnswers::Answer::Kind::Model:
             applyModel(BoardAnswers::text(value));
+            break;
+        default:
+            break;
+        }
 
         emit valueReceived(key, value);
     }
@@ -234,16 +250,4 @@ void TavikProtocol::applyModel(const QString &name)
 
     m_imageFolder = imageFolderFor(m_panel.width, m_panel.height, m_panel.isRGB);
     qDebug() << "Factory image folder:" << m_imageFolder << FactoryImages::pictureNames(m_imageFolder);
-}
-
-void TavikProtocol::handleError(QSerialPort::SerialPortError error)
-{
-    // A hung-up tty (a kit pulled out) shows up as a read error that repeats
-    // for as long as the port stays open: the device is gone all the same.
-    if (!PortAccess::isDeviceLost(error) || !m_port->isOpen())
-        return;
-    m_port->close();
-    m_reader.clear();
-    if (!m_closing)
-        emit disconnected();
 }

@@ -1,7 +1,6 @@
 #ifndef TAVIKPROTOCOL_H
 #define TAVIKPROTOCOL_H
 
-#include "answerreader.h"
 #include "modelinfo.h"
 
 #include <QByteArray>
@@ -11,6 +10,7 @@
 #include <QSerialPortInfo>
 #include <QString>
 
+class KitLink;
 class QImage;
 
 // The controller's connection to one dev kit board: owns the serial port,
@@ -41,10 +41,10 @@ public:
     QString version() const { return m_version; }
     QString modelName() const { return m_modelName; }
     QString imageFolder() const { return m_imageFolder; }
-    bool isOpen() const { return m_port->isOpen(); }
+    bool isOpen() const;
     // Why the last openPort() failed (PortAccess::openFailureReason); and its kind.
-    QString errorString() const { return m_openErrorString; }
-    QSerialPort::SerialPortError openError() const { return m_openError; }
+    QString errorString() const;
+    QSerialPort::SerialPortError openError() const;
 
     // Hands bytes to the answer reader as if the board had sent them; the
     // port's own bytes take the same way.
@@ -90,7 +90,7 @@ private slots:
     void onDataReady();
 
 private:
-    void handleError(QSerialPort::SerialPortError error);
+    void handleAnswers();
     void applyModel(const QString &name);
     void send(const QByteArray &command);
 
@@ -99,10 +99,8 @@ private:
     QString m_version;
     QString m_modelName;
     QString m_imageFolder;
-    QSerialPort *m_port = nullptr;
-    AnswerReader m_reader;
-    QString m_openErrorString;
-    QSerialPort::SerialPortError m_openError = QSerialPort::NoError;
+    // Owns the serial port.
+    KitLink *m_link = nullptr;
     bool m_closing = false;
 };
 

@@ -31,8 +31,25 @@ struct Answer
     qint64 currentTenths = 0;   // Current, in tenths of a milliampere
 };
 
-// Reads one "key=value" answer; any key not above is Kind::Other.
+// Which answer a key names. The programs keep two rules, each for its reason:
+// the session takes a key by its bytes as a whole, so that a key with more
+// after a zero byte is another key to it; the window's labels take the key as
+// text, cut at its first zero byte (text()). Any other key is Kind::Other.
+Answer::Kind kindOfKeyBytes(const QByteArray &key);
+Answer::Kind kindOfKeyText(const QByteArray &key);
+
+// Reads one "key=value" answer with the window's rule for the key.
 Answer decode(const QByteArray &key, const QByteArray &value);
+// The same with the session's rule for the key, as peltactl reads answers.
+Answer decodeKeyBytes(const QByteArray &key, const QByteArray &value);
+
+// The key of an answer kind as the board sends it; empty for Kind::Other.
+QByteArray keyOf(Answer::Kind kind);
+// The query that asks the board for it; empty for Kind::Other.
+QByteArray queryFor(Answer::Kind kind);
+// The whole answer line a board sends for it: key, "=", value, and a
+// carriage return and line feed, as a serial console ends its lines.
+QByteArray line(Answer::Kind kind, const QByteArray &value);
 
 // An answer's key or value as text: UTF-8, cut at the first zero byte.
 QString text(const QByteArray &bytes);

@@ -1,5 +1,9 @@
 #include "modelinfo.h"
 
+#include <QVector>
+
+#include <algorithm>
+
 // Both tables are filled before main() runs, the model catalogue first.
 const QMap<QString, ModelInfo> modelCatalog = {
     // name: width, height, isRGB, isRotated180, modelCode
@@ -27,3 +31,47 @@ const QMap<QString, int> colorCodes = {
     {QStringLiteral("Cyan"), 6},
     {QStringLiteral("White"), 7},
 };
+
+namespace {
+
+// Letters inserted, deleted or replaced to make one text of the other.
+int editDistance(const QString &a, const QString &b)
+{
+    QVector<int> row(b.size() + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+} // namespace
+
+QString suggestedModelName(const QString &given)
+{
+    // Several names differ in one letter only: a slip is suggested only when
+    // one name alone is nearest.
+    constexpr int MaxEdits = 2;
+    const QString wanted = given.trimmed().toUpper();
+    QString best;
+    int bestDistance = MaxEdits + 1;
+    bool tie = false;
+    for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it) {
+        const int distance = editDistance(wanted, it.key().toUpper());
+        if (distance < bestDistance) {
+            best = it.key();
+            bestDistance = distance;
+            tie = false;
+        } else if (distance == bestDistance) {
+            tie = true;
+        }
+    }
+    return tie ? QString() : best;
+}

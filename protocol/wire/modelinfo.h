@@ -33,6 +33,11 @@ constexpr char DefaultModelName[] = "LS027B7DH01";
 
 // Every panel model the board knows, by the name it reports.
 extern const QMap<QString, ModelInfo> modelCatalog;
+// The catalogue's name for a panel model name given with a slip: the same
+// name in another letter case, else the one name a letter or two away
+// (letter case aside). Empty when none or several are that close.
+QString suggestedModelName(const QString &given);
+
 // The eight fill colours: red in bit 0, green in bit 1, blue in bit 2.
 extern const QMap<QString, int> colorCodes;
 

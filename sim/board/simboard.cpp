@@ -1,5 +1,6 @@
 #include "simboard.h"
 
+#include "boardanswers.h"
 #include "factoryimages.h"
 #include "panelstream.h"
 #include "restoresequence.h"
@@ -35,11 +36,6 @@ const QRgb White = qRgb(255, 255, 255);
 QRgb colourOf(int code)
 {
     return qRgb(code & 1 ? 255 : 0, code & 2 ? 255 : 0, code & 4 ? 255 : 0);
-}
-
-QByteArray answerLine(const char *key, const QByteArray &value)
-{
-    return QByteArray(key) + '=' + value + "\r\n";
 }
 
 // Microamperes as milliamperes, without trailing zeros: 12500 is "12.5 mA".
@@ -103,7 +99,8 @@ bool SimBoard::loadFactoryPictures()
     SimBoard factory;
     factory.setRecording(false);
     factory.applyModel(m_modelName);
-    for (const QByteArray &bytes : RestoreSequence::writes(folder, m_model, m_slots.size()))
+    const QVector<UploadStep> steps = RestoreSequence::steps(folder, m_model, m_slots.size());
+    for (const QByteArray &bytes : UploadStep::writes(steps))
         factory.feed(bytes);
     m_slots = factory.m_slots;
     m_slideCount = factory.m_slideCount;
@@ -435,25 +432,28 @@ void SimBoard::runNumberCommand(char command, int value)
 
 void SimBoard::answerQuery(char letter, QByteArray *answer)
 {
+    // The answer lines are the wire's own, whose keys its tests pin byte for
+    // byte: a key is a name for the programs to agree on, not a rule to check.
+    using Kind = BoardAnswers::Answer::Kind;
     switch (letter) {
     case 'V':
-        answer->append(answerLine("version", m_version.toUtf8()));
+        answer->append(BoardAnswers::line(Kind::Version, m_version.toUtf8()));
         noteCommand(QStringLiteral("query version"));
         return;
     case 'M':
-        answer->append(answerLine("display_model", m_modelName.toUtf8()));
+        answer->append(BoardAnswers::line(Kind::Model, m_modelName.toUtf8()));
         noteCommand(QStringLiteral("query panel model"));
         return;
     case 'C':
-        answer->append(answerLine("current", QByteArray::number(m_defaultCurrent)));
+        answer->append(BoardAnswers::line(Kind::Current, QByteArray::number(m_defaultCurrent)));
         noteCommand(QStringLiteral("query default current"));
         return;
     case 'D':
-        answer->append(answerLine("delay", QByteArray::number(m_defaultDelay)));
+        answer->append(BoardAnswers::line(Kind::Delay, QByteArray::number(m_defaultDelay)));
         noteCommand(QStringLiteral("query default delay"));
         return;
     case 'N':
-        answer->append(answerLine("slides", QByteArray::number(m_slideCount)));
+        answer->append(BoardAnswers::line(Kind::SlideCount, QByteArray::number(m_slideCount)));
         noteCommand(QStringLiteral("query slide count"));
         return;
     default:

@@ -27,11 +27,29 @@
 
 namespace {
 
+// Where a new link is made before it takes the old one's place.
+QByteArray temporaryLink(const QByteArray &linkPath)
+{
+    return linkPath + ".new" + QByteArray::number(::getpid());
+}
+
+// Whether a link can be made at the path: a link made beside it and removed
+// at once. False with errno set when not.
+bool canMakeLink(const QString &link)
+{
+    const QByteArray temporary = temporaryLink(QFile::encodeName(link));
+    ::unlink(temporary.constData());
+    if (::symlink(".", temporary.constData()) != 0)
+        return false;
+    ::unlink(temporary.constData());
+    return true;
+}
+
 // Points the link at the port, replacing an older link in one step.
 bool updateLink(const QString &link, const QString &port)
 {
     const QByteArray linkPath = QFile::encodeName(link);
-    const QByteArray temporary = linkPath + ".new" + QByteArray::number(::getpid());
+    const QByteArray temporary = temporaryLink(linkPath);
     ::unlink(temporary.constData());
     if (::symlink(QFile::encodeName(port).constData(), temporary.constData()) != 0)
         return false;
@@ -142,10 +160,24 @@ SimKit::~SimKit()
     setLinkKept(QString());
 }
 
-void SimKit::setLink(const QString &path)
+bool SimKit::setLink(const QString &path)
 {
     setLinkKept(QString());
+    m_link.clear();
+    if (path.isEmpty())
+        return true;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isSymLink()) {
+        m_errorString = QStringLiteral("Not replacing %1: it is not a symbolic link").arg(path);
+        return false;
+    }
+    if (!canMakeLink(path)) {
+        m_errorString = QStringLiteral("Cannot create the link %1: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
     m_link = path;
+    return true;
 }
 
 // Notes the link as one of this kit's from the moment it points at a port;

@@ -42,8 +42,10 @@ public:
     PtyServer *server() const { return m_server; }
 
     // A symbolic link kept at path to the current port; removed when the kit
-    // is destroyed. Empty for none.
-    void setLink(const QString &path);
+    // is destroyed. Empty for none. False, with errorString() set and no link
+    // kept, when path is there but no symbolic link, or no link can be made
+    // there (its folder is missing or cannot be written).
+    bool setLink(const QString &path);
     QString link() const { return m_link; }
 
     // A PNG file that always holds what a person sees (screenAsSeen()).

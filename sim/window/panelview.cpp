@@ -36,7 +36,7 @@ void PanelView::setScreen(const QImage &screen, bool isRGB)
     const bool resized = screen.size() != m_screen.size();
     m_screen = screen;
     m_isRGB = isRGB;
-    rebuild();
+    m_zoomedStale = true;
     if (resized)
         updateGeometry();
     update();
@@ -47,7 +47,7 @@ void PanelView::setZoom(int zoom)
     if (zoom < 1 || zoom == m_zoom)
         return;
     m_zoom = zoom;
-    rebuild();
+    m_zoomedStale = true;
     updateGeometry();
     update();
 }
@@ -75,6 +75,7 @@ QSize PanelView::sizeHint() const
 // byte: no scaling filter ever touches it.
 void PanelView::rebuild()
 {
+    m_zoomedStale = false;
     const int width = m_screen.width();
     const int height = m_screen.height();
     m_zoomed = QImage(width * m_zoom, height * m_zoom, QImage::Format_RGB32);
@@ -109,6 +110,8 @@ double PanelView::glowStrength() const
 
 void PanelView::paintEvent(QPaintEvent *)
 {
+    if (m_zoomedStale)
+        rebuild();
     QPainter painter(this);
     painter.fillRect(rect(), Frame);
     painter.setPen(FrameEdge);

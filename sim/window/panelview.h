@@ -54,6 +54,9 @@ private:
     bool m_lightOn = false;
     int m_current = 0;
     QImage m_zoomed;   // the screen in its look, at the zoom
+    // Made anew when it is next drawn: a window that tries zooms to find
+    // the one that fits pays nothing for those it does not show.
+    bool m_zoomedStale = true;
 };
 
 #endif // PANELVIEW_H

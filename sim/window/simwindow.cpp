@@ -14,7 +14,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -52,9 +54,10 @@ SimWindow::SimWindow(SimKit *kit, QWidget *parent)
 
     SimBoard *board = m_kit->board();
     connect(board, &SimBoard::screenChanged, this, [this] {
-        showScreen();
-        showLight();
+        // The status first: a panel of another size fits the window to both.
         showStatus();
+        showLight();
+        showScreen();
     });
     connect(board, &SimBoard::commandReceived, this, [this] {
         showLight();
@@ -75,7 +78,7 @@ SimWindow::SimWindow(SimKit *kit, QWidget *parent)
     showPlug();
     showLight();
     showStatus();
-    fitToContents();
+    showZoom(zoomThatFits());
 }
 
 void SimWindow::buildMenus()
@@ -90,6 +93,8 @@ void SimWindow::buildMenus()
     // its slideshow) when its power comes back.
     m_restart = kitMenu->addAction(tr("Restart"));
     m_restart->setObjectName(QStringLiteral("action_Restart"));
+    // Ctrl+R turns the view.
+    m_restart->setShortcut(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_R));
     connect(m_restart, &QAction::triggered, m_kit, &SimKit::powerCycle);
     m_plug = kitMenu->addAction(tr("Unplug"));
     m_plug->setObjectName(QStringLiteral("action_Plug"));
@@ -152,11 +157,52 @@ void SimWindow::buildMenus()
 
 void SimWindow::setZoom(int zoom)
 {
+    m_zoomChosen = true;
+    showZoom(zoom);
+}
+
+void SimWindow::showZoom(int zoom)
+{
     zoom = qBound(int(MinZoom), zoom, int(MaxZoom));
     m_view->setZoom(zoom);
     for (QAction *action : m_zooms->actions())
         action->setChecked(action->data().toInt() == zoom);
     fitToContents();
+}
+
+int SimWindow::zoomThatFits()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return DefaultZoom;
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize room = screen->availableGeometry().size()
+            - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    // Tried on the view itself: the status may be wider than the panel.
+    const int shown = m_view->zoom();
+    int fitting = MinZoom;
+    for (int zoom = MaxZoom; zoom > MinZoom; --zoom) {
+        m_view->setZoom(zoom);
+        const QSize wanted = contentsSizeHint();
+        if (wanted.width() <= room.width() && wanted.height() <= room.height()) {
+            fitting = zoom;
+            break;
+        }
+    }
+    m_view->setZoom(shown);
+    return fitting;
+}
+
+void SimWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The window system tells the frame, and another screen has another
+    // size, only once the window is on the screen.
+    if (!m_zoomChosen && isVisible()) {
+        const int fitting = zoomThatFits();
+        if (fitting != zoom())
+            showZoom(fitting);
+    }
 }
 
 int SimWindow::zoom() const
@@ -190,8 +236,13 @@ void SimWindow::showScreen()
     for (QAction *action : m_panels->actions())
         action->setChecked(action->data().toString() == board->modelName());
     setWindowTitle(tr("Pelta dev kit (simulated) - %1").arg(board->modelName()));
-    if (m_view->sizeHint() != before)
+    if (m_view->sizeHint() == before)
+        return;
+    // Another panel or view.
+    if (m_zoomChosen)
         fitToContents();
+    else
+        showZoom(zoomThatFits());
 }
 
 void SimWindow::showLight()
@@ -203,8 +254,10 @@ void SimWindow::showLight()
 
 void SimWindow::showPlug()
 {
-    m_plug->setText(m_kit->isPlugged() ? tr("Unplug") : tr("Plug in"));
-    m_restart->setEnabled(m_kit->isPlugged());
+    const bool plugged = m_kit->isPlugged();
+    m_plug->setText(plugged ? tr("Unplug") : tr("Plug in"));
+    m_plug->setShortcut(plugged ? QKeySequence(Qt::CTRL + Qt::Key_U) : QKeySequence(Qt::CTRL + Qt::Key_P));
+    m_restart->setEnabled(plugged);
 }
 
 void SimWindow::showStatus()
@@ -248,13 +301,27 @@ void SimWindow::showStatus()
                       : tr("Last command: %1").arg(board->lastCommand()));
     m_status->setText(lines.join(QLatin1Char('\n')));
     // Longer texts widen the window rather than being cut off.
-    const QSize wanted = size().expandedTo(sizeHint());
+    const QSize wanted = size().expandedTo(contentsSizeHint());
     if (wanted != size())
         resize(wanted);
 }
 
+// The size the contents want now. A layout hears of its widgets' new sizes
+// only through the event loop, and the window's layout of the column's only
+// after that: asked at once, the window would fit the contents of the step
+// before. Hidden widgets, as before the window is first shown, tell their
+// layouts nothing at all.
+QSize SimWindow::contentsSizeHint()
+{
+    ensurePolished();
+    centralWidget()->layout()->invalidate();
+    centralWidget()->updateGeometry();
+    layout()->invalidate();
+    return sizeHint();
+}
+
 void SimWindow::fitToContents()
 {
-    // Shrinks as well as grows, after the zoom or the panel changed.
-    resize(sizeHint());
+    // Shrinks as well as grows, after the zoom, the panel or the view changed.
+    resize(contentsSizeHint());
 }

@@ -111,27 +111,56 @@ void TestCommandLine::batchModeKeepsRunning()
 void TestCommandLine::withoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("platform");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("expectedOutput");
 
-    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--batch-mode");
-    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << 0 << QStringLiteral("--port <port>");
-    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0
+    // No X server answers there.
+    const QString gone = QStringLiteral(":65000");
+    const QString window = QStringLiteral("The window needs a display, and ");
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QString() << QString() << 0
+                            << QStringLiteral("--batch-mode");
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << QString() << QString() << 0
+                        << QStringLiteral("--port <port>");
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QString() << QString() << 0
                                << QStringLiteral("Pelta RovIre Controller 0.3");
     QTest::newRow("-v after a port") << QStringList{QStringLiteral("--port"), QStringLiteral("kit"),
                                                     QStringLiteral("-v")}
-                                     << 0 << QStringLiteral("Pelta RovIre Controller 0.3");
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--no-such-option")} << 1
-                                    << QStringLiteral("no-such-option");
-    QTest::newRow("batch mode") << QStringList{QStringLiteral("--batch-mode")} << 1
-                                << QStringLiteral("--batch-mode needs a display");
+                                     << QString() << QString() << 0 << QStringLiteral("Pelta RovIre Controller 0.3");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--no-such-option")} << QString() << QString()
+                                    << 1 << QStringLiteral("no-such-option");
+    QTest::newRow("batch mode") << QStringList{QStringLiteral("--batch-mode")} << QString() << QString() << 1
+                                << QStringLiteral("--batch-mode needs a display, and none was found");
+    QTest::newRow("window") << QStringList() << QString() << QString() << 1
+                            << window + QStringLiteral("none was found");
+    QTest::newRow("window with a port") << QStringList{QStringLiteral("--port"), QStringLiteral("kit")}
+                                        << QString() << QString() << 1 << QStringLiteral("xvfb-run");
+    QTest::newRow("window, X11 asked for") << QStringList() << QString() << QStringLiteral("xcb") << 1
+                                           << window + QStringLiteral("none was found");
+    QTest::newRow("--help, X server gone") << QStringList{QStringLiteral("--help")} << gone << QString() << 0
+                                           << QStringLiteral("--batch-mode");
+    QTest::newRow("window, X server gone")
+            << QStringList() << gone << QString() << 1
+            << window + QStringLiteral("the X display :65000 cannot be reached");
+    QTest::newRow("window, X server gone, X11 asked for")
+            << QStringList() << gone << QStringLiteral("xcb") << 1
+            << window + QStringLiteral("the X display :65000 cannot be reached");
+    QTest::newRow("batch mode, X server gone")
+            << QStringList{QStringLiteral("--batch-mode")} << gone << QString() << 1
+            << QStringLiteral("--batch-mode needs a display, and the X display :65000 cannot be reached");
+    QTest::newRow("window, Wayland without a compositor")
+            << QStringList() << QString() << QStringLiteral("wayland") << 1
+            << window + QStringLiteral("none was found");
 }
 
-// Over SSH, with no display to reach: what only prints works, and batch
-// mode says what it lacks instead of aborting.
+// Over SSH, with no display to reach: what only prints works, and the window
+// and batch mode say what they lack instead of aborting.
 void TestCommandLine::withoutDisplay()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(QString, platform);
     QFETCH(int, exitCode);
     QFETCH(QString, expectedOutput);
 
@@ -139,6 +168,10 @@ void TestCommandLine::withoutDisplay()
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
     QProcess process;
     process.setProcessEnvironment(env);

@@ -9,6 +9,7 @@ SlowKit::SlowKit(const QString &model, int bytesPerTick, int tickMs, QObject *pa
     : QObject(parent)
     , m_board(new SimBoard(this))
     , m_bytesPerTick(bytesPerTick)
+    , m_tick(this) // goes along when the kit is moved to a thread of its own
 {
     m_board->setModelName(model);
     m_board->setRecording(false);

@@ -43,6 +43,8 @@ private slots:
     void helpAndVersion();
     void commandHelp_data();
     void commandHelp();
+    void commandHelpSpeaksOfItsCommand_data();
+    void commandHelpSpeaksOfItsCommand();
     void commandBytes_data();
     void commandBytes();
     void refused_data();
@@ -231,6 +233,41 @@ void TestPeltactl::commandHelp()
     QCOMPARE(listed, options);
 }
 
+// Each command's help describes its options as they apply to it, not as
+// they apply to another command.
+void TestPeltactl::commandHelpSpeaksOfItsCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("about"); // what its -o is said to write, if it takes it
+
+    const QStringList commands = strings({"list", "models", "info", "model", "show", "fill", "clear", "store", "recall",
+                                          "slides", "slideshow", "led", "restore", "reset", "preview", "compare",
+                                          "export", "stream", "help"});
+    const QHash<QString, QString> output = {{QStringLiteral("preview"), QStringLiteral("the picture to write")},
+                                            {QStringLiteral("compare"), QStringLiteral("the sheet to write")},
+                                            {QStringLiteral("export"), QStringLiteral("the file to write")}};
+    for (const QString &command : commands)
+        QTest::newRow(qPrintable(command)) << command << output.value(command);
+}
+
+void TestPeltactl::commandHelpSpeaksOfItsCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, about);
+
+    const PeltactlRun run = runPeltactl({QStringLiteral("help"), command});
+    QCOMPARE(run.exitCode, 0);
+    const QString out = QString::fromLocal8Bit(run.out);
+    const QString options = out.mid(out.indexOf(QLatin1String("\nOptions:\n")));
+    QVERIFY2(!out.contains(QLatin1String("Not for compare")), qPrintable(out));
+    for (const char *other : {"preview and compare:", "preview or export", "export:", "preview:", "compare:"})
+        QVERIFY2(!options.contains(QLatin1String(other)), qPrintable(out));
+    if (!about.isEmpty())
+        QVERIFY2(out.contains(QStringLiteral("-o, --output FILE           ") + about), qPrintable(out));
+    // What it prints with --json, if anything.
+    QCOMPARE(out.contains(QLatin1String("With --json:")), command != QLatin1String("help"));
+}
+
 void TestPeltactl::commandBytes_data()
 {
     QTest::addColumn<QString>("model");
@@ -252,10 +289,14 @@ void TestPeltactl::commandBytes_data()
     };
 
     row("clear", mono, {"clear"}, cmd("c"));
-    row("fill by name", colour, {"fill", "Red"}, cmd("F1,"));
-    row("fill in any letter case", colour, {"fill", "yELLOW"}, cmd("F3,"));
-    row("fill by code", colour, {"fill", "6"}, cmd("F6,"));
+    // A colour asks for the panel first, to say what a monochrome one shows.
+    row("fill by name", colour, {"fill", "Red"}, cmd("?M") + cmd("F1,"));
+    row("fill in any letter case", colour, {"fill", "yELLOW"}, cmd("?M") + cmd("F3,"));
+    row("fill by code", colour, {"fill", "6"}, cmd("?M") + cmd("F6,"));
     row("fill black on monochrome", mono, {"fill", "black"}, cmd("F0,"));
+    row("fill white", colour, {"fill", "WHITE"}, cmd("F7,"));
+    QTest::newRow("fill red on monochrome") << mono << strings({"fill", "red"}) << cmd("?M") + cmd("F1,") << "option"
+                                            << "peltactl: LS027B7DH01 is monochrome: red shows as white\n";
     row("led on", mono, {"led", "on"}, QByteArray("\x0e"));
     row("led off", mono, {"led", "OFF"}, QByteArray("\x0f"));
     row("led current", mono, {"led", "12.5"}, cmd("B12500,"));
@@ -394,6 +435,8 @@ void TestPeltactl::refused_data()
     row("unknown model", mono, strings({"model", "LS000"}), nothing, "unknown model \"LS000\" (");
     row("model in other letter case", mono, strings({"model", "ls027b7dh01"}), nothing,
         "unknown model \"ls027b7dh01\" (did you mean LS027B7DH01?)");
+    row("model a letter away", mono, strings({"model", "LS027B7DH1"}), nothing,
+        "unknown model \"LS027B7DH1\" (did you mean LS027B7DH01?)");
     row("unknown model to preview", mono, strings({"preview", "@dir/plain.png", "--model", "LS000", "-o", "@dir/p.png"}),
         nothing, "unknown model \"LS000\" (");
     row("missing picture", mono, strings({"show", "@dir/missing.png"}), nothing, "cannot read the picture");
@@ -524,7 +567,14 @@ void TestPeltactl::kitProblems()
     QCOMPARE(run.exitCode, exitCode);
     const QString err = QString::fromLocal8Bit(run.err);
     QVERIFY2(err.contains(message), qPrintable(err));
-    QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
+    // One line, but for the way to a kit when none is found.
+    if (message.startsWith(QLatin1String("No kit found"))) {
+        QVERIFY2(err.contains(QLatin1String("PELTA_PORT")) && err.contains(QLatin1String("pelta-devkit-sim"))
+                         && err.contains(QLatin1String("--link")),
+                 qPrintable(err));
+    } else {
+        QVERIFY2(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1, qPrintable(err));
+    }
     QCOMPARE(run.out, QByteArray());
     // What reached the kits, and then a moment for anything more.
     const auto received = [&] { return silent.received() + odd.received(); };

@@ -48,7 +48,10 @@ QImage slide(int number)
 
 qint64 sizeOf(const QByteArrayList &writes)
 {
-    return RestoreSequence::totalBytes(writes);
+    qint64 total = 0;
+    for (const QByteArray &bytes : writes)
+        total += bytes.size();
+    return total;
 }
 
 // The picture of a step, as the panel shows it; null for a step without one.
@@ -158,11 +161,8 @@ QList<QByteArrayList> TestPeltactlInterrupt::stepsOf(const QString &command, boo
     } else {
         const QString folder
                 = FactoryImages::folderFor(m_panel.width, m_panel.height, m_panel.isRGB);
-        const QByteArrayList writes = RestoreSequence::writes(folder, m_panel, slotCount);
-        const int pictures = FactoryImages::pictureNames(folder).size();
-        for (int i = 0; i < pictures; ++i)
-            steps << writes.mid(i * 4, 4);
-        steps << writes.mid(pictures * 4);
+        for (const UploadStep &step : RestoreSequence::steps(folder, m_panel, slotCount))
+            steps << step.writes();
     }
     return steps;
 }

@@ -344,6 +344,9 @@ void TestPeltactlStream::pacedByFramesPerSecond()
     // A file is read no faster than the rate: from the first picture to the
     // last, five intervals of a tenth of a second pass.
     QVERIFY2(stats.value(QLatin1String("seconds")).toDouble() >= 0.45, run.out.constData());
+    // So the rate reads no more than the one asked for, with the same room
+    // for timers that fire early.
+    QVERIFY2(stats.value(QLatin1String("fps")).toDouble() <= 5 / 0.45, run.out.constData());
     // Every picture is read and none is broken. An upload that stalls on a
     // busy machine lets the next picture arrive while one is in flight, and
     // the one waiting is then dropped as when the kit falls behind; every
@@ -443,14 +446,15 @@ void TestPeltactlStream::rateIsShownOverTime()
     const PeltactlRun run = runPeltactl(arguments);
     QCOMPARE(run.exitCode, 0);
 
-    // The rate as printed is the frames shown over the time as printed.
+    // The rate as printed is the frames shown after the first over the time
+    // as printed.
     if (json) {
         const QJsonObject stats = statistics(run.out);
         const int shown = number(stats, "frames_shown");
         const double seconds = stats.value(QLatin1String("seconds")).toDouble();
         const double fps = stats.value(QLatin1String("fps")).toDouble();
         QVERIFY(shown >= 2);
-        const double expected = seconds > 0 ? qRound64(shown / seconds * 100) / 100.0 : 0;
+        const double expected = seconds > 0 ? qRound64((shown - 1) / seconds * 100) / 100.0 : 0;
         QVERIFY2(qAbs(fps - expected) < 1e-9, run.out.constData());
         return;
     }
@@ -460,7 +464,7 @@ void TestPeltactlStream::rateIsShownOverTime()
     const QRegularExpressionMatch rate = QRegularExpression(QStringLiteral("Rate: +([0-9.]+) frames/s\n")).match(out);
     QVERIFY2(shown.hasMatch() && time.hasMatch() && rate.hasMatch(), qPrintable(out));
     const double seconds = time.captured(1).toDouble();
-    const double expected = seconds > 0 ? shown.captured(1).toInt() / seconds : 0;
+    const double expected = seconds > 0 ? (shown.captured(1).toInt() - 1) / seconds : 0;
     QCOMPARE(rate.captured(1), QString::number(expected, 'f', 1));
 }
 

@@ -89,6 +89,9 @@ private slots:
     void initTestCase();
     void usageErrors_data();
     void usageErrors();
+    void endsAtOnceWithoutDisplay_data();
+    void endsAtOnceWithoutDisplay();
+    void helpNamesModelsAndExitStatus();
     void restartPlaysSlideshow_data();
     void restartPlaysSlideshow();
     void startsFreshFromFactory_data();
@@ -123,6 +126,23 @@ void TestSimProgram::usageErrors_data()
             << QStringLiteral("Cannot write the record /nonexistent-folder/record.bin");
     QTest::newRow("window as the firmware text")
             << words({"--firmware", "--window", "--zoom", "2"}) << QStringLiteral("--zoom needs --window");
+    QTest::newRow("unknown option") << words({"--nosuch"}) << QStringLiteral("Unknown option 'nosuch'.");
+    QTest::newRow("unknown option, window") << words({"--window", "--nosuch"})
+                                            << QStringLiteral("Unknown option 'nosuch'.");
+    QTest::newRow("option without its value") << words({"--model"})
+                                              << QStringLiteral("Missing value after '--model'.");
+    QTest::newRow("argument") << words({"kit"}) << QStringLiteral("Unexpected argument: kit");
+    QTest::newRow("model in lower case") << words({"--model", "ls027b7dh01"})
+                                         << QStringLiteral("Unknown panel model \"ls027b7dh01\" (did you mean LS027B7DH01?)");
+    QTest::newRow("model a letter short") << words({"--window", "--model", "LPM027M28B"})
+                                          << QStringLiteral("Unknown panel model \"LPM027M28B\" (did you mean LPM027M128B?)");
+    QTest::newRow("model like several") << words({"--model", "LS013B7DH04"})
+                                        << QStringLiteral("Unknown panel model \"LS013B7DH04\". Known models: ");
+    QTest::newRow("link in a missing folder")
+            << words({"--link", "/nonexistent-folder/dir/kit"})
+            << QStringLiteral("Cannot create the link /nonexistent-folder/dir/kit: No such file or directory");
+    QTest::newRow("link over a folder") << words({"--link", "."})
+                                        << QStringLiteral("Not replacing .: it is not a symbolic link");
 }
 
 void TestSimProgram::usageErrors()
@@ -139,6 +159,64 @@ void TestSimProgram::usageErrors()
     QCOMPARE(sim.readAllStandardOutput(), QByteArray());
     const QString errors = QString::fromLocal8Bit(sim.readAllStandardError());
     QVERIFY2(errors.contains(message), qPrintable(errors));
+}
+
+void TestSimProgram::endsAtOnceWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("--help") << words({"--window", "--help"}) << 0 << QStringLiteral("Exit status:");
+    QTest::newRow("help with Qt's options") << words({"--window", "--help-all"}) << 0
+                                            << QStringLiteral("--model <name>");
+    QTest::newRow("--version") << words({"--window", "--version"}) << 0 << QStringLiteral("pelta-devkit-sim 0.");
+    QTest::newRow("unknown option") << words({"--window", "--nosuch"}) << 2 << QStringLiteral("See --help.");
+    QTest::newRow("unknown option after Qt's own")
+            << words({"--window", "-qwindowgeometry", "+800+0", "--nosuch"}) << 2
+            << QStringLiteral("Unknown option 'nosuch'. See --help.");
+}
+
+// What only prints, or ends at a mistake, makes no window even with --window:
+// it works over SSH too.
+void TestSimProgram::endsAtOnceWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+
+    QProcess sim;
+    sim.setProcessEnvironment(environment(QStringLiteral("xcb")));
+    sim.start(QStringLiteral(SIM_PATH), arguments);
+    QVERIFY(sim.waitForFinished(TimeoutMs));
+    const QString printed = QString::fromLocal8Bit(sim.readAllStandardOutput() + sim.readAllStandardError());
+    QVERIFY2(sim.exitStatus() == QProcess::NormalExit, qPrintable(printed));
+    QCOMPARE(sim.exitCode(), exitCode);
+    QVERIFY2(printed.contains(output), qPrintable(printed));
+}
+
+// The help ends with every panel model and the exit status, which the
+// manual page takes from it.
+void TestSimProgram::helpNamesModelsAndExitStatus()
+{
+    QProcess sim;
+    sim.setProcessEnvironment(environment());
+    sim.start(QStringLiteral(SIM_PATH), {QStringLiteral("--help")});
+    QVERIFY(sim.waitForFinished(TimeoutMs));
+    QCOMPARE(sim.exitCode(), 0);
+    const QString help = QString::fromLocal8Bit(sim.readAllStandardOutput());
+    const int models = help.indexOf(QStringLiteral("\nPanel models:\n"));
+    const int status = help.indexOf(QStringLiteral("\nExit status:\n"));
+    QVERIFY2(models > help.indexOf(QStringLiteral("\nOptions:\n")) && status > models, qPrintable(help));
+    for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it) {
+        const QString line = QStringLiteral("\n  %1  %2 x %3, %4")
+                                     .arg(it.key(), -12)
+                                     .arg(it->width)
+                                     .arg(it->height)
+                                     .arg(it->isRGB ? QStringLiteral("colour") : QStringLiteral("monochrome"));
+        QVERIFY2(help.indexOf(line, models) > models, qPrintable(line));
+    }
+    QVERIFY2(help.indexOf(QStringLiteral("\n  2  usage error"), status) > status, qPrintable(help));
 }
 
 void TestSimProgram::restartPlaysSlideshow_data()

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -26,6 +27,14 @@ namespace {
 
 // Generous: only ever reached when something is broken.
 constexpr int TimeoutMs = 20000;
+
+// The first step at which the window does not fit ends the test.
+#define CHECK_FITS(step)                       \
+    do {                                       \
+        checkFits(step);                       \
+        if (QTest::currentTestFailed())        \
+            return;                            \
+    } while (false)
 
 // A picture the panel shows exactly: blocks of its own colours (black and
 // white on a monochrome panel), with a mark in the top-left corner only, so
@@ -97,6 +106,10 @@ private slots:
     void uploadsShowNoBlack();
     void unplugAndPlugIn();
     void restartPlaysFactorySlideshow();
+    void shortcuts();
+    void windowFitsItsContents_data();
+    void windowFitsItsContents();
+    void windowFitsAnotherPanel();
 
 private:
     // Starts the kit with the panel held in its own orientation, or in the
@@ -107,6 +120,8 @@ private:
     QImage boardAsSeen() const;
     QString status() const;
     int glowLevel() const;
+    void checkFits(const QString &step) const;
+    bool fitsScreen() const;
     void storeSlides(TavikProtocol *session, const QList<QImage> &pictures);
 
     std::unique_ptr<SimKit> m_kit;
@@ -513,8 +528,9 @@ void TestSimWindow::turnView()
     const bool wasOwnView = (picture.width() > picture.height()) == (panel.width > panel.height);
     const QImage turned = image.transformed(QTransform().rotate(wasOwnView ? -90 : 90))
                                   .convertToFormat(QImage::Format_RGB888);
-    QCOMPARE(grabbedScreen(), expectedView(turned, panel.isRGB, zoom));
-    QCOMPARE(m_window->panelView()->screenRect().size(), picture.transposed() * zoom);
+    // Without a zoom chosen, the window takes the one that fits the view.
+    QCOMPARE(grabbedScreen(), expectedView(turned, panel.isRGB, m_window->zoom()));
+    QCOMPARE(m_window->panelView()->screenRect().size(), picture.transposed() * m_window->zoom());
     QTRY_COMPARE_WITH_TIMEOUT(readPng(screenshot), turned, TimeoutMs);
     QVERIFY(m_window->saveScreen(saved));
     QCOMPARE(readPng(saved), turned);
@@ -562,7 +578,7 @@ void TestSimWindow::unplugAndPlugIn()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString link = dir.filePath(QStringLiteral("port"));
-    m_kit->setLink(link);
+    QVERIFY(m_kit->setLink(link));
     QVERIFY(startKit(QStringLiteral("LS027B7DH01")));
     TavikProtocol session;
     QVERIFY(connectSession(&session));
@@ -631,6 +647,158 @@ void TestSimWindow::restartPlaysFactorySlideshow()
     QTRY_COMPARE_WITH_TIMEOUT(serving.count(), 1, TimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(slides.size() >= 7, TimeoutMs);
     QCOMPARE(slides.mid(0, 7), (QList<int>{0, 1, 2, 3, 4, 5, 0}));
+}
+
+// Every entry of the Kit menu has a shortcut, shown beside it, and no two
+// actions share one.
+void TestSimWindow::shortcuts()
+{
+    QVERIFY(startKit(QStringLiteral("LS027B7DH01")));
+    auto *restart = m_window->findChild<QAction *>(QStringLiteral("action_Restart"));
+    auto *plug = m_window->findChild<QAction *>(QStringLiteral("action_Plug"));
+    QVERIFY(restart && plug);
+    QCOMPARE(restart->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    QCOMPARE(plug->shortcut(), QKeySequence(QStringLiteral("Ctrl+U")));
+
+    QStringList taken;
+    for (const QAction *action : m_window->findChildren<QAction *>()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        const QString keys = action->shortcut().toString();
+        QVERIFY2(!taken.contains(keys), qPrintable(keys + QStringLiteral(" twice")));
+        taken << keys;
+    }
+
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(!m_kit->isPlugged());
+    QCOMPARE(plug->text(), QStringLiteral("Plug in"));
+    QCOMPARE(plug->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    QTest::keyClick(m_window.get(), Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(m_kit->isPlugged());
+    QVERIFY(m_kit->isServing());
+
+    QSignalSpy restarting(m_kit.get(), &SimKit::restarting);
+    QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(restarting.count(), 1);
+}
+
+// Whether the window, as it is now, fits the screen's available area.
+bool TestSimWindow::fitsScreen() const
+{
+    const QSize room = m_window->screen()->availableGeometry().size();
+    return m_window->width() <= room.width() && m_window->height() <= room.height();
+}
+
+// The window holds its whole panel view and status, with no room to spare:
+// it grew or shrank to them at once.
+void TestSimWindow::checkFits(const QString &step) const
+{
+    const QByteArray where = step.toUtf8();
+    // What the layouts hear of through the event loop, they know now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+
+    PanelView *view = m_window->panelView();
+    const QSize seen = m_kit->screenAsSeen().size();
+    QVERIFY2(view->screenRect().size() == seen * m_window->zoom(), where.constData());
+    QVERIFY2(view->size() == view->sizeHint(), where.constData());
+    const QRect viewRect(view->mapTo(m_window.get(), QPoint(0, 0)), view->size());
+    QVERIFY2(m_window->rect().contains(viewRect),
+             qPrintable(QStringLiteral("%1: the panel at %2,%3 %4x%5 in a window of %6x%7")
+                                .arg(step)
+                                .arg(viewRect.x())
+                                .arg(viewRect.y())
+                                .arg(viewRect.width())
+                                .arg(viewRect.height())
+                                .arg(m_window->width())
+                                .arg(m_window->height())));
+
+    auto *status = m_window->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    const QRect statusRect(status->mapTo(m_window.get(), QPoint(0, 0)), status->size());
+    QVERIFY2(m_window->rect().contains(statusRect), where.constData());
+    QVERIFY2(status->width() >= status->sizeHint().width() && status->height() >= status->sizeHint().height(),
+             qPrintable(QStringLiteral("%1: the status is %2x%3 of %4x%5")
+                                .arg(step)
+                                .arg(status->width())
+                                .arg(status->height())
+                                .arg(status->sizeHint().width())
+                                .arg(status->sizeHint().height())));
+    QVERIFY2(m_window->size() == m_window->sizeHint(),
+             qPrintable(QStringLiteral("%1: the window is %2x%3, its contents want %4x%5")
+                                .arg(step)
+                                .arg(m_window->width())
+                                .arg(m_window->height())
+                                .arg(m_window->sizeHint().width())
+                                .arg(m_window->sizeHint().height())));
+}
+
+void TestSimWindow::windowFitsItsContents_data()
+{
+    QTest::addColumn<QString>("model");
+    for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it)
+        QTest::newRow(qPrintable(it.key())) << it.key();
+}
+
+// From the start, and after every zoom and every turn of the view.
+void TestSimWindow::windowFitsItsContents()
+{
+    QFETCH(QString, model);
+
+    QVERIFY(startKit(model, false));
+    auto *turn = m_window->findChild<QAction *>(QStringLiteral("action_TurnView"));
+    QVERIFY(turn);
+
+    // Without a zoom given: the largest that fits the screen.
+    for (int turns = 0; turns < 2; ++turns) {
+        const QString step = QStringLiteral("no zoom given, %1 turns").arg(turns);
+        CHECK_FITS(step);
+        QVERIFY(!m_window->isZoomChosen());
+        const int zoom = m_window->zoom();
+        QVERIFY2(zoom == SimWindow::MinZoom || fitsScreen(), qPrintable(step));
+        turn->trigger();
+    }
+    const int fitting = m_window->zoom();
+    if (fitting < SimWindow::MaxZoom) {
+        m_window->setZoom(fitting + 1);
+        CHECK_FITS(QStringLiteral("zoom %1").arg(fitting + 1));
+        QVERIFY(!fitsScreen());
+    }
+
+    // Up through every zoom, the view turned at each, then straight down.
+    for (int zoom = SimWindow::MinZoom; zoom <= SimWindow::MaxZoom; ++zoom) {
+        m_window->findChild<QAction *>(QStringLiteral("action_Zoom%1").arg(zoom))->trigger();
+        CHECK_FITS(QStringLiteral("zoom %1").arg(zoom));
+        turn->trigger();
+        CHECK_FITS(QStringLiteral("zoom %1, turned").arg(zoom));
+    }
+    m_window->setZoom(SimWindow::MinZoom);
+    CHECK_FITS(QStringLiteral("back to zoom 1"));
+    QVERIFY(m_window->isZoomChosen());
+    turn->trigger();
+    CHECK_FITS(QStringLiteral("back to zoom 1, turned"));
+    QCOMPARE(m_window->zoom(), int(SimWindow::MinZoom));
+}
+
+// Another panel put on: the window fits it, at the zoom chosen or, without
+// one, at the zoom that fits the screen.
+void TestSimWindow::windowFitsAnotherPanel()
+{
+    QVERIFY(startKit(QStringLiteral("LS011B7DH03")));
+    const int small = m_window->zoom();
+    QVERIFY(m_kit->board()->setModelName(QStringLiteral("LS032B7DD02")));
+    CHECK_FITS(QStringLiteral("large panel"));
+    QVERIFY(m_window->zoom() == SimWindow::MinZoom || fitsScreen());
+    QVERIFY(m_kit->board()->setModelName(QStringLiteral("LS011B7DH03")));
+    CHECK_FITS(QStringLiteral("small panel again"));
+    QCOMPARE(m_window->zoom(), small);
+
+    m_window->setZoom(3);
+    QVERIFY(m_kit->board()->setModelName(QStringLiteral("LS032B7DD02")));
+    CHECK_FITS(QStringLiteral("large panel, zoom 3"));
+    QCOMPARE(m_window->zoom(), 3);
+    QVERIFY(m_kit->board()->setModelName(QStringLiteral("LS011B7DH03")));
+    CHECK_FITS(QStringLiteral("small panel again, zoom 3"));
 }
 
 QTEST_MAIN(TestSimWindow)

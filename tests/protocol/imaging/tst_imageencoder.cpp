@@ -2,12 +2,14 @@
 #include "modelinfo.h"
 #include "panelstream.h"
 #include "referenceencoder.h"
+#include "storedpicture.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QRect>
+#include <QSet>
 #include <QVector>
 #include <QtTest>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 Q_DECLARE_METATYPE(PanelStream::View)
+Q_DECLARE_METATYPE(QImageIOHandler::Transformations)
 
 namespace {
 
@@ -188,6 +191,8 @@ private slots:
     void turnAndFit();
     void readsUprightInView_data();
     void readsUprightInView();
+    void taggedPictureAsItsUprightOne_data();
+    void taggedPictureAsItsUprightOne();
 };
 
 // The check at first use finds this Qt sampling as the encoder does, and says nothing.
@@ -661,6 +666,123 @@ void TestImageEncoder::readsUprightInView()
     const QImage shown = PanelStream::asSeen(PanelStream::decode(ImageEncoder::encode(image, info), info), info);
     QCOMPARE(PanelStream::inView(shown, info, view).convertToFormat(QImage::Format_RGB888), image);
     QCOMPARE(PanelStream::inView(shown, info, PanelStream::ownView(info)), shown);
+}
+
+// A picture as stored with its orientation tag gives, on every panel and
+// with every turn, fit and tone, the stream of the same picture turned
+// upright first: the tag's turn joins the encoder's.
+void TestImageEncoder::taggedPictureAsItsUprightOne_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<QImageIOHandler::Transformations>("orientation");
+
+    const struct
+    {
+        const char *name;
+        QImageIOHandler::Transformations orientation;
+    } orientations[] = {
+        {"none", QImageIOHandler::TransformationNone},
+        {"mirror", QImageIOHandler::TransformationMirror},
+        {"flip", QImageIOHandler::TransformationFlip},
+        {"half turn", QImageIOHandler::TransformationRotate180},
+        {"quarter turn", QImageIOHandler::TransformationRotate90},
+        {"mirror and quarter turn", QImageIOHandler::TransformationMirrorAndRotate90},
+        {"flip and quarter turn", QImageIOHandler::TransformationFlipAndRotate90},
+        {"three quarter turns", QImageIOHandler::TransformationRotate270},
+    };
+
+    // The formats each take their own way through the sampling: reduced,
+    // enlarged, landscape, portrait and square; RGBA64 takes Qt's calls. A
+    // picture over lines of the caller's, longer than Qt's, takes them too
+    // once it is tagged: Qt's own turn misreads 16-bit pixels on lines of an
+    // odd number of bytes.
+    auto onLongerLines = [](const QImage &source, qsizetype extraBytes) {
+        const qsizetype pixelBytes = qsizetype(source.width()) * source.depth() / 8;
+        const qsizetype bytesPerLine = pixelBytes + extraBytes;
+        auto *data = new uchar[size_t(bytesPerLine) * size_t(source.height())];
+        for (int y = 0; y < source.height(); ++y) {
+            std::memcpy(data + y * bytesPerLine, source.constScanLine(y), size_t(pixelBytes));
+            std::memset(data + y * bytesPerLine + pixelBytes, y * 37, size_t(extraBytes));
+        }
+        return QImage(data, source.width(), source.height(), bytesPerLine, source.format(),
+                      [](void *info) { delete[] static_cast<uchar *>(info); }, data);
+    };
+    const struct
+    {
+        const char *name;
+        QImage image;
+    } pictures[] = {
+        {"photo RGB32 480x320", picture(480, 320, QImage::Format_RGB32, Content::Noise, 32)},
+        {"portrait RGB32 233x397", picture(233, 397, QImage::Format_RGB32, Content::Gradient)},
+        {"translucent ARGB32 301x199", picture(301, 199, QImage::Format_ARGB32, Content::Translucent, 33)},
+        {"translucent ARGB32_Premultiplied 160x120",
+         picture(160, 120, QImage::Format_ARGB32_Premultiplied, Content::Translucent, 34)},
+        {"Grayscale8 97x181", picture(97, 181, QImage::Format_Grayscale8, Content::Noise, 35)},
+        {"Indexed8 123x77", picture(123, 77, QImage::Format_Indexed8, Content::Noise, 36)},
+        {"Mono 130x70", picture(130, 70, QImage::Format_Mono, Content::Noise, 37)},
+        {"RGB16 57x31", picture(57, 31, QImage::Format_RGB16, Content::Noise, 38)},
+        {"RGB888 45x45", picture(45, 45, QImage::Format_RGB888, Content::Noise, 39)},
+        {"RGBA64 90x60", picture(90, 60, QImage::Format_RGBA64, Content::Translucent, 40)},
+        {"RGB32 301x197 on longer lines",
+         onLongerLines(picture(301, 197, QImage::Format_RGB32, Content::Noise, 31), 20)},
+        {"RGB16 213x149 on lines of an odd number of bytes",
+         onLongerLines(picture(213, 149, QImage::Format_RGB16, Content::Noise, 42), 1)},
+        {"small RGB32 17x9", picture(17, 9, QImage::Format_RGB32, Content::Noise, 41)},
+    };
+    for (const auto &p : pictures) {
+        for (const auto &o : orientations)
+            QTest::addRow("%s, %s", p.name, o.name) << p.image << o.orientation;
+    }
+}
+
+void TestImageEncoder::taggedPictureAsItsUprightOne()
+{
+    QFETCH(QImage, image);
+    QFETCH(QImageIOHandler::Transformations, orientation);
+
+    QList<EncodeOptions> choices;
+    choices << EncodeOptions();
+    for (auto rotation : {EncodeOptions::Rotation::None, EncodeOptions::Rotation::Quarter,
+                          EncodeOptions::Rotation::Half, EncodeOptions::Rotation::ThreeQuarters}) {
+        EncodeOptions options;
+        options.rotation = rotation;
+        choices << options;
+    }
+    for (auto fit : {EncodeOptions::Fit::Cover, EncodeOptions::Fit::Stretch}) {
+        EncodeOptions options;
+        options.fit = fit;
+        choices << options;
+    }
+    EncodeOptions toned;
+    toned.dither = EncodeOptions::Dither::FloydSteinberg;
+    toned.serpentine = true;
+    toned.invert = true;
+    toned.contrast = 30;
+    toned.brightness = -10;
+    choices << toned;
+
+    const StoredPicture stored{image, orientation};
+    const QImage upright = stored.upright();
+    QCOMPARE(stored.uprightSize(), upright.size());
+    // The default options on every panel, the others on one panel of each
+    // shape, colour and mounting.
+    QSet<QString> shapes;
+    for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it) {
+        const ModelInfo &info = it.value();
+        const QString shape = QStringLiteral("%1 %2 %3")
+                                      .arg(info.width > info.height ? 1 : info.width < info.height ? -1 : 0)
+                                      .arg(info.isRGB)
+                                      .arg(info.isRotated180);
+        const bool firstOfShape = !shapes.contains(shape);
+        shapes.insert(shape);
+        for (int i = 0; i < (firstOfShape ? choices.size() : 1); ++i) {
+            const QByteArray expected = ImageEncoder::encode(upright, it.value(), choices.at(i));
+            const QString difference =
+                    firstDifference(ImageEncoder::encode(stored, it.value(), choices.at(i)), expected, it.value());
+            QVERIFY2(difference.isEmpty(),
+                     qPrintable(QStringLiteral("%1, choice %2: %3").arg(it.key()).arg(i).arg(difference)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImageEncoder)

@@ -1,6 +1,6 @@
 // How every program reads a picture file: upright by the photo's orientation
-// tag, too large refused from the header alone, and the 32-bit form that the
-// window's pixmap gives it.
+// tag (or as stored, with the tag beside it), too large refused from the
+// header alone, and the 32-bit form that the window's pixmap gives it.
 
 #include "picturereader.h"
 #include "testpictures.h"
@@ -14,12 +14,24 @@ using namespace TestPictures;
 
 namespace {
 
-QImage readBytes(PictureReader &reader, const QByteArray &bytes)
+// Reads the bytes as from standard input or a pipe, upright or as stored.
+template <typename Read>
+auto fromDevice(const QByteArray &bytes, Read read)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return reader.read(&buffer);
+    return read(&buffer);
+}
+
+QImage readBytes(PictureReader &reader, const QByteArray &bytes)
+{
+    return fromDevice(bytes, [&reader](QIODevice *device) { return reader.read(device); });
+}
+
+StoredPicture readStoredBytes(PictureReader &reader, const QByteArray &bytes)
+{
+    return fromDevice(bytes, [&reader](QIODevice *device) { return reader.readStored(device); });
 }
 
 } // namespace
@@ -85,6 +97,19 @@ void TestPictureReader::orientation()
     for (const QImage &image : images) {
         QCOMPARE(image.size(), upright);
         QCOMPARE(cornersOf(image), corners);
+    }
+
+    // As stored, the tag beside the pixels; applied, the same picture.
+    PictureReader storedFromFile;
+    PictureReader storedFromDevice;
+    const StoredPicture stored[] = {storedFromFile.readStored(path), readStoredBytes(storedFromDevice, jpeg)};
+    QCOMPARE(storedFromFile.error(), PictureReader::NoError);
+    QCOMPARE(storedFromDevice.error(), PictureReader::NoError);
+    for (const StoredPicture &picture : stored) {
+        QCOMPARE(picture.image.size(), QSize(64, 32));
+        QCOMPARE(cornersOf(picture.image), QVector<int>({TopLeft, TopRight, BottomLeft, BottomRight}));
+        QCOMPARE(picture.uprightSize(), upright);
+        QCOMPARE(picture.upright(), images[0]);
     }
 }
 

@@ -2,11 +2,20 @@
 // what to tell a user who may not open it.
 
 #include "portaccess.h"
+#include "portlock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifndef Q_OS_WIN
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 class TestPortAccess : public QObject
 {
@@ -19,6 +28,8 @@ private slots:
     void openFailureReason();
     void accessHint_data();
     void accessHint();
+    void openPastAStaleLock_data();
+    void openPastAStaleLock();
 };
 
 void TestPortAccess::resolvePortName_data()
@@ -120,6 +131,82 @@ void TestPortAccess::accessHint()
         QVERIFY2(hint.isEmpty(), qPrintable(hint));
     else
         QVERIFY2(hint.contains(hintMentions), qPrintable(hint));
+}
+
+void TestPortAccess::openPastAStaleLock_data()
+{
+    QTest::addColumn<QString>("holder"); // who the port's lock file names
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("nobody: an empty file") << "nobody" << true;
+    QTest::newRow("a program that has ended") << "ended" << true;
+    QTest::newRow("only the number of a program that has ended") << "ended, number only" << true;
+    QTest::newRow("a program that runs") << "running" << false;
+    QTest::newRow("a program that holds the lock") << "holding" << false;
+}
+
+void TestPortAccess::openPastAStaleLock()
+{
+#ifdef Q_OS_WIN
+    QSKIP("a port is kept to one program without lock files on Windows");
+#else
+    QFETCH(QString, holder);
+    QFETCH(bool, opens);
+
+    // A pseudo-terminal stands in for the kit's port.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    QSerialPort port;
+    port.setPortName(QString::fromLocal8Bit(::ptsname(master)));
+    const QString lockFile = PortLock::filePath(port.portName());
+    QVERIFY(!lockFile.isEmpty());
+    QFile::remove(lockFile);
+    const auto removeLock = qScopeGuard([&lockFile] { QFile::remove(lockFile); });
+
+    QProcess program;
+    const auto endProgram = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished();
+    });
+    QLockFile held(lockFile);
+    if (holder == QLatin1String("holding")) {
+        QVERIFY(held.tryLock(0));
+    } else {
+        QByteArray contents;
+        if (holder != QLatin1String("nobody")) {
+            program.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+            QVERIFY(program.waitForStarted());
+            contents = QByteArray::number(program.processId()) + '\n';
+            if (holder.startsWith(QLatin1String("ended"))) {
+                program.kill();
+                QVERIFY(program.waitForFinished());
+            }
+            if (!holder.endsWith(QLatin1String("number only")))
+                contents += "sleep\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+        }
+        QFile file(lockFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), qint64(contents.size()));
+    }
+
+    const bool opened = PortAccess::open(&port, QIODevice::ReadWrite);
+    if (opens) {
+        QVERIFY2(opened, qPrintable(port.errorString()));
+        // The serial port's own lock, where PortLock looks for it.
+        QFile lock(lockFile);
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readLine().trimmed(), QByteArray::number(QCoreApplication::applicationPid()));
+        port.close();
+        QVERIFY(!QFile::exists(lockFile));
+    } else {
+        QVERIFY(!opened);
+        const QString hint = PortAccess::accessHint(port.error(), port.errorString());
+        QVERIFY2(hint.startsWith(QLatin1String("Another program is using the port")), qPrintable(hint));
+        QVERIFY(QFile::exists(lockFile));
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPortAccess)

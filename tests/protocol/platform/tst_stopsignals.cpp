@@ -2,6 +2,7 @@
 // and Ctrl+Break on a Windows console), one object at a time, in this very
 // process: what the event loop hears, and what is counted before it hears.
 
+#include "deferredstopsignals.h"
 #include "stopsignals.h"
 
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <pthread.h>
 #endif
 
 namespace {
@@ -53,6 +55,8 @@ private slots:
     void interruptions_data();
     void interruptions();
     void countedBeforeTheEventLoopHears();
+    void deferredWhileHeld_data();
+    void deferredWhileHeld();
 };
 
 void TestStopSignals::initTestCase()
@@ -122,6 +126,37 @@ void TestStopSignals::countedBeforeTheEventLoopHears()
     QCOMPARE(stop.count(), 0);
     QTRY_COMPARE(stop.count(), 1);
     QCOMPARE(again.count(), 1);
+}
+
+void TestStopSignals::deferredWhileHeld_data()
+{
+    QTest::addColumn<int>("signalNumber");
+
+#ifdef Q_OS_WIN
+    QTest::newRow("none") << 0;
+#else
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+#endif
+}
+
+void TestStopSignals::deferredWhileHeld()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no such signals to hold back");
+#else
+    QFETCH(int, signalNumber);
+
+    StopSignals stopSignals(StopSignals::Caught::Every);
+    stopSignals.catchHangUp();
+    {
+        const DeferredStopSignals deferred;
+        QCOMPARE(::pthread_kill(::pthread_self(), signalNumber), 0);
+        QCOMPARE(stopSignals.count(), 0);
+    }
+    QCOMPARE(stopSignals.count(), 1);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestStopSignals)

@@ -16,6 +16,8 @@ private slots:
     void lookupsAreExact();
     void streamSizeOfAnyWidth_data();
     void streamSizeOfAnyWidth();
+    void suggestions_data();
+    void suggestions();
 };
 
 void TestModelInfo::catalogue_data()
@@ -150,6 +152,31 @@ void TestModelInfo::streamSizeOfAnyWidth()
     panel.isRGB = isRGB;
     QCOMPARE(panel.bytesPerLine(), bytesPerLine);
     QCOMPARE(panel.bytesPerImage(), 3 * bytesPerLine);
+}
+
+void TestModelInfo::suggestions_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("suggestion");
+
+    QTest::newRow("lower case") << "ls027b7dh01" << "LS027B7DH01";
+    QTest::newRow("mixed case, spaces around") << " lpm027m128b " << "LPM027M128B";
+    QTest::newRow("a letter left out") << "LS027B7D01" << "LS027B7DH01";
+    QTest::newRow("a letter too many") << "LS0277B7DH01" << "LS027B7DH01";
+    QTest::newRow("two letters swapped") << "LS207B7DH01" << "LS027B7DH01";
+    QTest::newRow("nearest of several near ones") << "LS013B7DH5" << "LS013B7DH05";
+    // LS013B7DH03, LS013B7DH05 and LS013B7DH06 are one letter away each.
+    QTest::newRow("as near to several") << "LS013B7DH04" << "";
+    QTest::newRow("three letters off") << "LS027B7XXX1" << "";
+    QTest::newRow("nothing like one") << "LS000" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestModelInfo::suggestions()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, suggestion);
+    QCOMPARE(suggestedModelName(given), suggestion);
 }
 
 QTEST_APPLESS_MAIN(TestModelInfo)
