@@ -15,9 +15,9 @@
 #     window under Wine saved as build-windows/wine-test/windows-controller.png
 #     (tools/windows/compare-window.sh).
 # The Wine is Wine 10 from a Debian 13 root kept in the cache beside the
-# Windows Qt (made when missing: about a minute and 1.1 GB), with a small
+# Windows Qt (made when missing: 3 to 4 minutes and 1.1 GB), with a small
 # library preloaded that gives pseudo-terminals modem lines: Debian 12's
-# Wine 8 never delivers a COM port's bytes to a Qt program (see
+# older Wine never delivers a COM port's bytes to a Qt program (see
 # tools/windows/wine-env.sh). Nothing stays mounted after it and nothing it
 # started runs on, also after Ctrl+C.
 set -euo pipefail

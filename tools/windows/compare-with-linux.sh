@@ -100,17 +100,18 @@ replace_file() {
     mv "$2.new" "$2"
 }
 # show --watch, the file changed twice, then Ctrl+C: from a console on
-# Windows, as SIGINT on Linux.
+# Windows, as SIGINT on Linux. With --json, for the summary that says how
+# many uploads the kit got.
 watch_then_ctrl_c() {
     local side=$1 files=$2 record="$2.bytes" watched="$2.watched.png" size status=0
     cp "${frames[0]}" "$watched"
     if [ "$side" = windows ]; then
         rm -f "$files.cue"
         timeout --kill-after=10 300 "$WINE" "$WORK/consolectrlc.exe" "$(wine_path "$files.cue")" \
-            "$WINBIN/peltactl.exe" --port "$(kit_port windows)" show "$(wine_path "$watched")" --watch &
+            "$WINBIN/peltactl.exe" --port "$(kit_port windows)" show "$(wine_path "$watched")" --watch --json &
     else
         # Not under timeout, which would hand the program the signal twice.
-        "$LINUX/cli/peltactl" --port "$(kit_port linux)" show "$watched" --watch &
+        "$LINUX/cli/peltactl" --port "$(kit_port linux)" show "$watched" --watch --json &
     fi
     program_pid=$!
     wait_for_record "$record"
@@ -184,7 +185,8 @@ check reset -- on_kit reset
 x86_64-w64-mingw32-gcc-posix -O2 -Wall -Wextra -Werror -municode -o "$WORK/consolectrlc.exe" \
     "$ROOT/tools/windows/consolectrlc.c"
 check watch-ctrl-c -- watch_then_ctrl_c
-echo "watch-ctrl-c: $(tail -n1 "$WORK/watch-ctrl-c.linux.out") on both after Ctrl+C"
+echo "watch-ctrl-c: $(tail -n1 "$WORK/watch-ctrl-c.linux.out") on both after Ctrl+C, and the same summary:" \
+     "$(as_linux_prints "$WORK/watch-ctrl-c.linux.out" | grep -v '^exit code' | tr -d ' \n')"
 
 # export: no kit; the same files (a folder of them for several pictures).
 # A C header names the command that wrote it, so both run it alike, from a

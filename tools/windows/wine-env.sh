@@ -4,7 +4,7 @@
 #
 # Why this Wine: Qt's serial port on Windows starts every read when the
 # system completes an overlapped wait for serial events (WaitCommEvent with a
-# completion routine). Debian 12's Wine 8 never completes that wait for a
+# completion routine). Debian 12's older Wine never completes that wait for a
 # program, so no Qt program under it hears a COM port. Wine 10 (Debian 13's)
 # does, but it ends the wait at once when it cannot read the modem lines, and
 # the simulated kit's pseudo-terminal has none: the library modemlines.c,
