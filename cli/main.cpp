@@ -3,6 +3,7 @@
 #include "command.h"
 #include "commandline.h"
 #include "commandtable.h"
+#include "deferredstopsignals.h"
 #include "exitcode.h"
 #include "output.h"
 #include "peltaversion.h"
@@ -11,13 +12,19 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
+    // Held while the application is made (it loads the locale, some
+    // milliseconds), then caught from there on, so that however early an
+    // interruption comes, the command ends on it as it should: it says what
+    // was done, and a command that shows pictures as they come ends as at the
+    // end of its input.
+    auto held = std::make_unique<DeferredStopSignals>();
     QCoreApplication app(argc, argv);
-    // Caught from here on, so that however early an interruption comes, the
-    // command ends on it as it should: it says what was done, and a command
-    // that shows pictures as they come ends as at the end of its input.
     StopSignals stopSignals;
+    held.reset();
     QCoreApplication::setApplicationName(QStringLiteral("peltactl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
     // The library's debug lines are for developers, and the picture decoders'
