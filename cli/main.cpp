@@ -53,5 +53,9 @@ int main(int argc, char *argv[])
     }
     // The command line names a command of the table.
     const std::unique_ptr<Command> command = CommandTable::find(commandLine.command())->create(commandLine, stopSignals);
-    return Output::end(command->finish(command->run()));
+    const int exitCode = command->finish(command->run());
+    // Done: an interruption from here on, while the program says how it went
+    // and tears down, changes nothing.
+    stopSignals.ignoreFromNowOn();
+    return Output::end(exitCode);
 }
