@@ -117,6 +117,24 @@ bool waitUntil(const std::function<bool()> &reached, int timeoutMs)
     return false;
 }
 
+// Stops the program the delay after now and waits until it has ended.
+bool stopAfter(QProcess *process, int delayMs, int stopSignal)
+{
+    QThread::usleep(ulong(delayMs) * 1000);
+    ::kill(pid_t(process->processId()), stopSignal);
+    return QTest::qWaitFor([process] { return process->state() == QProcess::NotRunning; }, ArrivalTimeoutMs);
+}
+
+// What to say when a run was ended by the signal rather than by itself.
+QByteArray endedBySignal(const QProcess &process, int run, const QByteArray &err)
+{
+    return QStringLiteral("run %1 ended by signal %2: %3")
+            .arg(run)
+            .arg(process.exitCode())
+            .arg(QString::fromLocal8Bit(err))
+            .toLocal8Bit();
+}
+
 // Tells when a program first reads the file or lists the folder.
 class FirstRead
 {
@@ -377,16 +395,10 @@ void TestPeltactlEarlyStop::commandStoppedAtAnyMoment()
         startPeltactl(&process, argumentsOf(command, moment, kit.portName()), options);
         process.closeWriteChannel();
         QVERIFY2(waitUntil(reached, ArrivalTimeoutMs), momentName(moment));
-        QThread::usleep(ulong(delayMs) * 1000);
-        ::kill(pid_t(process.processId()), stopSignal);
-        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ArrivalTimeoutMs));
+        QVERIFY(stopAfter(&process, delayMs, stopSignal));
 
         const QByteArray err = process.readAllStandardError();
-        QVERIFY2(process.exitStatus() == QProcess::NormalExit,
-                 qPrintable(QStringLiteral("run %1 ended by signal %2: %3")
-                                    .arg(run)
-                                    .arg(process.exitCode())
-                                    .arg(QString::fromLocal8Bit(err))));
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, endedBySignal(process, run, err).constData());
         QCOMPARE(process.exitCode(), ending.exitCode);
         QCOMPARE(err, QByteArray(ending.err));
         QCOMPARE(process.readAllStandardOutput(), QByteArray(ending.out).replace("@port", kit.portName().toUtf8()));
@@ -432,16 +444,10 @@ void TestPeltactlEarlyStop::streamStoppedAtAnyMoment()
                                  QStringLiteral("-p"), kit.portName()});
         process.closeWriteChannel();
         QVERIFY(firstRead.wait(ArrivalTimeoutMs));
-        QThread::usleep(ulong(delayMs) * 1000);
-        ::kill(pid_t(process.processId()), stopSignal);
-        QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ArrivalTimeoutMs));
+        QVERIFY(stopAfter(&process, delayMs, stopSignal));
 
         const QByteArray err = process.readAllStandardError();
-        QVERIFY2(process.exitStatus() == QProcess::NormalExit,
-                 qPrintable(QStringLiteral("run %1 ended by signal %2: %3")
-                                    .arg(run)
-                                    .arg(process.exitCode())
-                                    .arg(QString::fromLocal8Bit(err))));
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit, endedBySignal(process, run, err).constData());
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(err, QByteArray());
         QCOMPARE(process.readAllStandardOutput(), NothingShown);
