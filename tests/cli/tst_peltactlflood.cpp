@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <poll.h>
 #include <unistd.h>
@@ -67,8 +68,13 @@ public:
         while (m_sent < bytes) {
             takeInput();
             if (m_pending.isEmpty()) {
-                while (m_pending.size() < 4096)
-                    m_pending += "k" + QByteArray::number(++m_key) + "=v\n";
+                // Made without an allocation per line: under the sanitizers
+                // each one costs far more than the program's reading of it.
+                m_pending.reserve(4096 + 32);
+                while (m_pending.size() < 4096) {
+                    char line[32];
+                    m_pending.append(line, std::snprintf(line, sizeof line, "k%lld=v\n", ++m_key));
+                }
             }
             const ssize_t written = ::write(m_terminal.master(), m_pending.constData(), size_t(m_pending.size()));
             if (written > 0) {
@@ -176,11 +182,14 @@ void TestPeltactlFlood::memoryStaysFlat()
         kit.answerModel();
     PeltactlOptions options;
     // Under AddressSanitizer freed memory is held back before it is reused
-    // (its quarantine, 256 MB), which would count as growth here.
+    // (its quarantine, 256 MB), which would count as growth here; and the
+    // full stack of every allocation, which the suites may ask for, would
+    // make millions of lines take minutes.
     QString sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS");
     if (!sanitizerOptions.isEmpty())
         sanitizerOptions += QLatin1Char(':');
-    options.environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral("quarantine_size_mb=1"));
+    options.environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               sanitizerOptions + QStringLiteral("quarantine_size_mb=1:fast_unwind_on_malloc=1"));
     QProcess process;
     startPeltactl(&process,
                   QStringList {QStringLiteral("-p"), kit.portName()}
