@@ -3,6 +3,7 @@
 #include "command.h"
 #include "commandline.h"
 #include "commandtable.h"
+#include "deferredstopsignals.h"
 #include "exitcode.h"
 #include "output.h"
 #include "peltaversion.h"
@@ -11,13 +12,19 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
+    // Held while the application is made (it loads the locale, some
+    // milliseconds), then caught from there on, so that however early an
+    // interruption comes, the command ends on it as it should: it says what
+    // was done, and a command that shows pictures as they come ends as at the
+    // end of its input.
+    auto held = std::make_unique<DeferredStopSignals>();
     QCoreApplication app(argc, argv);
-    // Caught from here on, so that however early an interruption comes, the
-    // command ends on it as it should: it says what was done, and a command
-    // that shows pictures as they come ends as at the end of its input.
     StopSignals stopSignals;
+    held.reset();
     QCoreApplication::setApplicationName(QStringLiteral("peltactl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
     // The library's debug lines are for developers, and the picture decoders'
@@ -46,5 +53,9 @@ int main(int argc, char *argv[])
     }
     // The command line names a command of the table.
     const std::unique_ptr<Command> command = CommandTable::find(commandLine.command())->create(commandLine, stopSignals);
-    return Output::end(command->finish(command->run()));
+    const int exitCode = command->finish(command->run());
+    // Done: an interruption from here on, while the program says how it went
+    // and tears down, changes nothing.
+    stopSignals.ignoreFromNowOn();
+    return Output::end(exitCode);
 }

@@ -17,7 +17,10 @@ int SlideshowCommand::run()
         return ExitCode::BadInput;
     // Every picture is read once before the kit is touched; they are read
     // again one by one while sending, so that only one is held at a time.
+    // An interruption ends the reading: the kit is not reached then.
     for (const QString &name : m_commandLine.arguments()) {
+        if (isInterrupted())
+            break;
         if (m_pictures.read(name).isNull())
             return Output::fail(ExitCode::BadInput, m_pictures.errorString());
     }

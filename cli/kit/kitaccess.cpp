@@ -26,11 +26,12 @@ QString KitAccess::givenPort(const CommandLine &commandLine)
 
 int KitAccess::open()
 {
+    QString portName = givenPort(m_commandLine);
+    // A port named is said as named, however early an interruption comes.
+    m_portShown = portName;
     if (isInterrupted())
         return interrupted();
-    QString portName = givenPort(m_commandLine);
     if (!portName.isEmpty()) {
-        m_portShown = portName;
         portName = PortAccess::resolvePortName(portName);
     } else {
         const QList<QSerialPortInfo> kits = DevkitDiscovery::attachedKits();
