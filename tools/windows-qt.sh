@@ -9,12 +9,14 @@
 # version and a hash of everything that shapes it, and is reused when there.
 
 QT_WINDOWS_VERSION=5.15.8
-PELTA_CACHE="${PELTA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/pelta-devkit}"
+# The cache folder, PELTA_CACHE, is the one the Debian roots are kept in.
+source "$(dirname "${BASH_SOURCE[0]}")/debian-root.sh"
 
-# The cross compilers, the installer maker, Wine to run the results, and what
-# fetching and unpacking Debian's source packages takes.
+# The cross compilers, the installer maker, and what fetching and unpacking
+# Debian's source packages takes. (The tests' Wine comes from a Debian root:
+# see test-windows.sh.)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-                  nsis wine wine64 xz-utils dpkg-dev zip unzip)
+                  nsis xz-utils dpkg-dev zip unzip)
 
 # Debian's qtbase tarball lacks the tablet library's headers (src/3rdparty/
 # wintab), so the Windows plugin is built without tablet support; its SQLite

@@ -2,7 +2,8 @@
 #   cmake -DCMAKE_TOOLCHAIN_FILE=tools/windows/mingw-w64-x86_64.cmake
 #         -DCMAKE_PREFIX_PATH=<Qt for Windows> ...
 # The posix thread model's compilers are taken by name: the win32 model has no
-# std::thread, which peltactl uses. Tests run under Wine when it is there.
+# std::thread, which peltactl uses. Tests run under the Wine that
+# tools/test-windows.sh sets up (wine.sh beside this file).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -20,7 +21,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-find_program(PELTA_WINE NAMES wine64 wine PATHS /usr/lib/wine)
-if(PELTA_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${PELTA_WINE})
-endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine.sh)

@@ -32,6 +32,15 @@ bool interrupt(Interruption interruption)
 #endif
 }
 
+#ifdef Q_OS_WIN
+// Wine 8 generates no Ctrl+Break; Wine 10 ends a thread of the process with
+// it, as with a Unix SIGQUIT, and calls no handler.
+bool runsUnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+#endif
+
 } // namespace
 
 Q_DECLARE_METATYPE(Interruption)
@@ -88,12 +97,10 @@ void TestStopSignals::interruptions()
     QSignalSpy again(&stopSignals, &StopSignals::stopRequestedAgain);
     for (int i = 1; i <= times; ++i) {
 #ifdef Q_OS_WIN
-        // Wine generates Ctrl+C only.
-        if (!interrupt(interruption) && interruption == Interruption::Terminate)
-            QSKIP("this system generates no Ctrl+Break for a console");
-#else
-        QVERIFY(interrupt(interruption));
+        if (interruption == Interruption::Terminate && runsUnderWine())
+            QSKIP("Wine hands no Ctrl+Break to a console's handlers");
 #endif
+        QVERIFY(interrupt(interruption));
         QTRY_COMPARE(stopSignals.count(), i);
         QTRY_COMPARE(stop.count() + again.count(), i);
     }
