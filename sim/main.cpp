@@ -60,8 +60,8 @@ struct Options
     QCommandLineOption window{QStringLiteral("window"),
         QStringLiteral("Show the kit in a window: its screen, front light and status.")};
     QCommandLineOption zoom{QStringLiteral("zoom"),
-        QStringLiteral("With --window: show each panel pixel as <n> x <n> pixels (1 to 8). Default: 2, or "
-                       "the largest zoom below it with which the window fits the screen."),
+        QStringLiteral("With --window: show each panel pixel as <n> x <n> pixels (1 to 8). Default: the "
+                       "largest with which the window fits the screen's available area."),
         QStringLiteral("n")};
     QCommandLineOption view{QStringLiteral("view"),
         QStringLiteral("Hold the kit upright (portrait) or on its side (landscape): the window, the "
@@ -230,6 +230,23 @@ bool setUp(SimKit *kit, const QCommandLineParser &parser, const Options &options
     return true;
 }
 
+// What the kit tells goes to the terminal: its port on standard output as a
+// line (anew after each restart), the rest on standard error.
+void reportOnTerminal(SimKit *kit)
+{
+    QObject::connect(kit, &SimKit::warning, [](const QString &message) { printLine(stderr, message); });
+    QObject::connect(kit, &SimKit::serving, [](const QString &port) { printLine(stdout, port); });
+    QObject::connect(kit, &SimKit::restarting, [](const QString &reason) { printLine(stderr, reason); });
+    QObject::connect(kit, &SimKit::plugChanged, [](bool plugged) {
+        if (!plugged)
+            printLine(stderr, QStringLiteral("Unplugged: no port"));
+    });
+    QObject::connect(kit, &SimKit::failed, [](const QString &message) {
+        printLine(stderr, message);
+        QCoreApplication::exit(CannotRun);
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -274,7 +291,7 @@ int main(int argc, char *argv[])
     if (!setUp(&kit, parser, options))
         return UsageError;
 
-    QObject::connect(&kit, &SimKit::warning, [](const QString &message) { printLine(stderr, message); });
+    reportOnTerminal(&kit);
     kit.setScreenshotFile(parser.value(options.screenshot));
 
     // Ctrl+C, SIGTERM and a hang-up end the kit cleanly: the link is removed.
@@ -284,17 +301,6 @@ int main(int argc, char *argv[])
     stopSignals.catchHangUp();
     QObject::connect(&stopSignals, &StopSignals::stopRequested, app.get(), &QCoreApplication::quit);
     QObject::connect(&stopSignals, &StopSignals::stopRequestedAgain, app.get(), &QCoreApplication::quit);
-
-    QObject::connect(&kit, &SimKit::serving, [](const QString &port) { printLine(stdout, port); });
-    QObject::connect(&kit, &SimKit::restarting, [](const QString &reason) { printLine(stderr, reason); });
-    QObject::connect(&kit, &SimKit::plugChanged, [](bool plugged) {
-        if (!plugged)
-            printLine(stderr, QStringLiteral("Unplugged: no port"));
-    });
-    QObject::connect(&kit, &SimKit::failed, [](const QString &message) {
-        printLine(stderr, message);
-        QCoreApplication::exit(CannotRun);
-    });
 
     if (!kit.start()) {
         printLine(stderr, kit.errorString());

@@ -126,13 +126,11 @@ bool model(const QString &text, QString *name, QString *error)
         return true;
     }
     *error = QStringLiteral("unknown model \"%1\"").arg(text);
-    for (auto it = modelCatalog.cbegin(); it != modelCatalog.cend(); ++it) {
-        if (it.key().compare(given, Qt::CaseInsensitive) == 0) {
-            *error += QStringLiteral(" (did you mean %1?)").arg(it.key());
-            return false;
-        }
-    }
-    *error += QStringLiteral(" (%1)").arg(QStringList(modelCatalog.keys()).join(QStringLiteral(", ")));
+    const QString suggested = suggestedModelName(given);
+    if (!suggested.isEmpty())
+        *error += QStringLiteral(" (did you mean %1?)").arg(suggested);
+    else
+        *error += QStringLiteral(" (%1)").arg(QStringList(modelCatalog.keys()).join(QStringLiteral(", ")));
     return false;
 }
 

@@ -17,6 +17,10 @@ public:
     DeferredStopSignals();
     ~DeferredStopSignals();
 
+    // Holds them back in this thread for good, for a thread that leaves them
+    // to another.
+    static void holdForGood();
+
 private:
     Q_DISABLE_COPY(DeferredStopSignals)
 

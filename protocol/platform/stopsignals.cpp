@@ -1,5 +1,7 @@
 #include "stopsignals.h"
 
+#include "deferredstopsignals.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -12,7 +14,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -202,12 +203,5 @@ void StopSignals::deliver()
 
 void StopSignals::leaveToMainThread()
 {
-#ifndef Q_OS_WIN
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
-    sigaddset(&blocked, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-#endif
+    DeferredStopSignals::holdForGood();
 }

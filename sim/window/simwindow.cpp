@@ -181,7 +181,7 @@ int SimWindow::zoomThatFits()
     // Tried on the view itself: the status may be wider than the panel.
     const int shown = m_view->zoom();
     int fitting = MinZoom;
-    for (int zoom = DefaultZoom; zoom > MinZoom; --zoom) {
+    for (int zoom = MaxZoom; zoom > MinZoom; --zoom) {
         m_view->setZoom(zoom);
         const QSize wanted = contentsSizeHint();
         if (wanted.width() <= room.width() && wanted.height() <= room.height()) {

@@ -20,16 +20,16 @@ class SimWindow : public QMainWindow
 public:
     static constexpr int MinZoom = 1;
     static constexpr int MaxZoom = 8;
-    // The zoom of a window that was given none, where the screen has room.
+    // The zoom of a window that was given none and has no screen to fit.
     static constexpr int DefaultZoom = 2;
 
     explicit SimWindow(SimKit *kit, QWidget *parent = nullptr);
 
     // A zoom given here (or chosen in the View menu) is kept whatever the
-    // panel and the view. Until then the window takes DefaultZoom, or the
-    // largest zoom below it with which it fits the screen's available area
-    // (its frame included, once the window system tells it), and takes it
-    // anew after every change of the panel, the view or the screen.
+    // panel and the view. Until then the window takes the largest zoom with
+    // which it fits the screen's available area (its frame included, once the
+    // window system tells it), and takes it anew after every change of the
+    // panel, the view or the screen.
     void setZoom(int zoom);
     int zoom() const;
     bool isZoomChosen() const { return m_zoomChosen; }

@@ -435,6 +435,8 @@ void TestPeltactl::refused_data()
     row("unknown model", mono, strings({"model", "LS000"}), nothing, "unknown model \"LS000\" (");
     row("model in other letter case", mono, strings({"model", "ls027b7dh01"}), nothing,
         "unknown model \"ls027b7dh01\" (did you mean LS027B7DH01?)");
+    row("model a letter away", mono, strings({"model", "LS027B7DH1"}), nothing,
+        "unknown model \"LS027B7DH1\" (did you mean LS027B7DH01?)");
     row("unknown model to preview", mono, strings({"preview", "@dir/plain.png", "--model", "LS000", "-o", "@dir/p.png"}),
         nothing, "unknown model \"LS000\" (");
     row("missing picture", mono, strings({"show", "@dir/missing.png"}), nothing, "cannot read the picture");

@@ -749,18 +749,17 @@ void TestSimWindow::windowFitsItsContents()
     auto *turn = m_window->findChild<QAction *>(QStringLiteral("action_TurnView"));
     QVERIFY(turn);
 
-    // Without a zoom given: the default, or the largest below it that fits.
+    // Without a zoom given: the largest that fits the screen.
     for (int turns = 0; turns < 2; ++turns) {
         const QString step = QStringLiteral("no zoom given, %1 turns").arg(turns);
         CHECK_FITS(step);
         QVERIFY(!m_window->isZoomChosen());
         const int zoom = m_window->zoom();
-        QVERIFY2(zoom <= SimWindow::DefaultZoom, qPrintable(step));
         QVERIFY2(zoom == SimWindow::MinZoom || fitsScreen(), qPrintable(step));
         turn->trigger();
     }
     const int fitting = m_window->zoom();
-    if (fitting < SimWindow::DefaultZoom) {
+    if (fitting < SimWindow::MaxZoom) {
         m_window->setZoom(fitting + 1);
         CHECK_FITS(QStringLiteral("zoom %1").arg(fitting + 1));
         QVERIFY(!fitsScreen());
