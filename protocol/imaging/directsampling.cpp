@@ -26,8 +26,10 @@
 // that Qt would have copied there (the tag's turn and the encoder's are one
 // map, sourcemap.h), and that pixel's value is read the way Qt's
 // conversions would read it. Only the pixels that end up on the panel are
-// touched. Everything below that mimics Qt is exact for Qt 5.15 and Qt 6 (6.4
-// to 6.8); the encoder's tests compare it byte for byte with the literal calls.
+// touched. Everything below that mimics Qt is exact for Qt 5.15 and Qt 6.4
+// (Qt 6.8 scales the 32- and 16-bit formats otherwise, and the check at first
+// use sends those to Qt's calls); the encoder's tests compare it byte for
+// byte with the literal calls.
 //
 // What Qt does on the way:
 //  - Turns and mirrors by right angles are plain pixel moves for every
