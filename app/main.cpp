@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "peltaversion.h"
 #include "portaccess.h"
+#include "screenscaling.h"
 #include "stopsignals.h"
 
 #include <QApplication>
@@ -84,7 +85,9 @@ int main(int argc, char *argv[])
     if (!prepareWithoutDisplay(argc, argv))
         return EXIT_FAILURE;
 
+    ScreenScaling::keepQt5Scaling();
     QApplication app(argc, argv);
+    ScreenScaling::restoreEnvironment();
     QApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
     QApplication::setApplicationName(QStringLiteral("Pelta RovIre Controller"));
     // Lets the desktop match the window with its menu entry and icon.

@@ -28,11 +28,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("peltactl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
     // The library's debug lines are for developers, and the picture decoders'
-    // complaints are said once more in peltactl's own error lines;
+    // complaints are said once more in peltactl's own error lines (Qt 6's
+    // decoders have categories of their own, qt.gui.imageio.jpeg for one);
     // QT_LOGGING_RULES brings them back.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\n"
                                                     "default.warning=false\n"
-                                                    "qt.gui.imageio.warning=false"));
+                                                    "qt.gui.imageio*.warning=false"));
 
     CommandLine commandLine;
     const bool parsed = commandLine.parse(QCoreApplication::arguments());

@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 using FuzzSupport::check;
 
@@ -61,7 +62,7 @@ public:
         int index = 0;
         if (m_takeAnswers) {
             QList<QPair<QByteArray, QByteArray>> answers;
-            for (const QByteArray &line : qAsConst(expected)) {
+            for (const QByteArray &line : std::as_const(expected)) {
                 QByteArray key;
                 QByteArray value;
                 if (TavikCommands::splitAnswerLine(line, &key, &value))

@@ -10,6 +10,7 @@
 
 #include "modelinfo.h"
 #include "peltaversion.h"
+#include "screenscaling.h"
 #include "simboard.h"
 #include "simkit.h"
 #include "simwindow.h"
@@ -253,10 +254,13 @@ int main(int argc, char *argv[])
 {
     const bool windowMode = wantsWindow(argc, argv);
     std::unique_ptr<QCoreApplication> app;
-    if (windowMode)
+    if (windowMode) {
+        ScreenScaling::keepQt5Scaling();
         app.reset(new QApplication(argc, argv));
-    else
+        ScreenScaling::restoreEnvironment();
+    } else {
         app.reset(new QCoreApplication(argc, argv));
+    }
     QCoreApplication::setApplicationName(QStringLiteral("pelta-devkit-sim"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELTA_VERSION));
 

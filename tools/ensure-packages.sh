@@ -66,8 +66,20 @@ start_xvfb() {
     export DISPLAY=":$display_number"
 }
 
+# The Qt the scripts build with: PELTA_QT_MAJOR=6 for Qt 6 (6.4 or later),
+# else Qt 5.15. Qt's development packages for each.
+PELTA_QT_MAJOR="${PELTA_QT_MAJOR:-5}"
+case "$PELTA_QT_MAJOR" in
+5) QT_PACKAGES=(qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev) ;;
+6) QT_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-serialport-dev) ;;
+*)
+    echo "PELTA_QT_MAJOR is 5 or 6, not \"$PELTA_QT_MAJOR\"" >&2
+    return 2
+    ;;
+esac
+
 # What building the controller, the simulated kit and the tests needs.
-BUILD_PACKAGES=(cmake make g++ qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake make g++ "${QT_PACKAGES[@]}" fonts-dejavu-core)
 
 # The sanitized build and the fuzzers: clang, its sanitizer and libFuzzer
 # runtimes, and llvm-symbolizer for readable reports.

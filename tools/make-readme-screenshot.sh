@@ -12,7 +12,7 @@ PHOTO="${1:-$ROOT/docs/photos/coffee.png}"
 
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELTA_QT_MAJOR="$PELTA_QT_MAJOR"
 cmake --build "$BUILD" --parallel "$(nproc)" --target readmeshot
 
 xvfb=()

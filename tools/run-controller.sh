@@ -18,7 +18,8 @@ port open, a screenshot of the screen is written to the build folder and its
 path printed. Everything runs until the controller's window is closed or the
 command is interrupted (Ctrl+C), which ends the controller, then the kit,
 then Xvfb.
-The build folder is build/ (PELTA_BUILD_DIR sets another).
+The build folder is build/ (PELTA_BUILD_DIR sets another). It builds with
+Qt 5.15, or with Qt 6 (6.4 or later) when PELTA_QT_MAJOR=6.
 USAGE
 }
 
@@ -59,7 +60,7 @@ if $headless; then
 fi
 ensure_packages "${packages[@]}"
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELTA_QT_MAJOR="$PELTA_QT_MAJOR"
 cmake --build "$BUILD" --parallel "$(nproc)" --target "${targets[@]}"
 
 # A path as the user would type it here.

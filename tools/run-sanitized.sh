@@ -21,7 +21,7 @@ source "$ROOT/tools/ensure-packages.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${SANITIZER_PACKAGES[@]}"
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DPELTA_BUILD_TESTS=ON -DPELTA_SANITIZE=ON -DPELTA_BUILD_FUZZERS=ON
+    -DPELTA_QT_MAJOR="$PELTA_QT_MAJOR" -DPELTA_BUILD_TESTS=ON -DPELTA_SANITIZE=ON -DPELTA_BUILD_FUZZERS=ON
 cmake --build "$BUILD" --parallel "$(nproc)"
 
 for name in "${FUZZERS[@]}"; do

@@ -210,7 +210,7 @@ void MainWindow::handleValue(const QByteArray &var, const QByteArray &val)
         break;
     case Kind::Current:
         // Tenths of a milliampere; the slider holds the value within its range.
-        ui->sldLEDCurrent->setValue(int(qBound<qint64>(INT_MIN, answer.currentTenths, INT_MAX)));
+        ui->sldLEDCurrent->setValue(int(qBound(qint64(INT_MIN), answer.currentTenths, qint64(INT_MAX))));
         ui->lcdLEDCurrent->display(double(answer.currentTenths) / 10.0);
         break;
     case Kind::Other:

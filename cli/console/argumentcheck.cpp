@@ -29,22 +29,25 @@ bool wholeNumber(const QString &what, const QString &text, int *value, QString *
     return ok;
 }
 
-bool slotInRange(const QString &text, int slot, int slots, const QString &model, QString *error)
+bool slotInRange(const QString &text, int slot, int slotCount, const QString &model, QString *error)
 {
-    if (slot >= 1 && slot <= slots)
+    if (slot >= 1 && slot <= slotCount)
         return true;
-    *error = QStringLiteral("slot %1 is out of range (1 to %2 for %3)").arg(text).arg(slots).arg(model);
+    *error = QStringLiteral("slot %1 is out of range (1 to %2 for %3)")
+                 .arg(text)
+                 .arg(slotCount)
+                 .arg(model);
     return false;
 }
 
-bool slideCountInRange(const QString &text, int count, int slots, const QString &model,
+bool slideCountInRange(const QString &text, int count, int slotCount, const QString &model,
                        QString *error)
 {
-    if (count >= 1 && count <= slots - 1)
+    if (count >= 1 && count <= slotCount - 1)
         return true;
     *error = QStringLiteral("slide count %1 is out of range (1 to %2 for %3)")
                      .arg(text)
-                     .arg(slots - 1)
+                     .arg(slotCount - 1)
                      .arg(model);
     return false;
 }

@@ -16,8 +16,8 @@ bool wholeNumber(const QString &what, const QString &text, int *value, QString *
 
 // Slots count from 1 to the panel's slot count; a slide count runs from 1 to
 // one less than that.
-bool slotInRange(const QString &text, int slot, int slots, const QString &model, QString *error);
-bool slideCountInRange(const QString &text, int count, int slots, const QString &model,
+bool slotInRange(const QString &text, int slot, int slotCount, const QString &model, QString *error);
+bool slideCountInRange(const QString &text, int count, int slotCount, const QString &model,
                        QString *error);
 
 // A slide delay in seconds, 0.02 to 5.10, as ticks of 20 ms.

@@ -5,6 +5,8 @@
 #include "stopsignals.h"
 #include "uploadstep.h"
 
+#include <utility>
+
 Transfer::Transfer(KitConnection *kit, StopSignals *stopSignals, const QString &label, qint64 total,
                    bool showProgress)
     : m_kit(kit)
@@ -26,7 +28,7 @@ Transfer::~Transfer()
 {
     // The bar ends itself.
     QObject::disconnect(m_progress);
-    for (const QMetaObject::Connection &connection : qAsConst(m_stopConnections))
+    for (const QMetaObject::Connection &connection : std::as_const(m_stopConnections))
         QObject::disconnect(connection);
 }
 

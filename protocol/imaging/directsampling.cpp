@@ -26,8 +26,10 @@
 // that Qt would have copied there (the tag's turn and the encoder's are one
 // map, sourcemap.h), and that pixel's value is read the way Qt's
 // conversions would read it. Only the pixels that end up on the panel are
-// touched. Everything below that mimics Qt is exact for Qt 5.15; the encoder's
-// tests compare it byte for byte with the literal calls.
+// touched. Everything below that mimics Qt is exact for Qt 5.15 and Qt 6.4
+// (Qt 6.8 scales the 32- and 16-bit formats otherwise, and the check at first
+// use sends those to Qt's calls); the encoder's tests compare it byte for
+// byte with the literal calls.
 //
 // What Qt does on the way:
 //  - Turns and mirrors by right angles are plain pixel moves for every
@@ -230,7 +232,8 @@ void axesFor(const QImage &image, const Plan &plan, Axis &xAxis, Axis &yAxis)
         const QTransform m = QTransform::fromScale(plan.sx, plan.sy);
         const QPointF a = m.map(QPointF(0, 0));
         const QPointF b = m.map(QPointF(plan.tw, plan.th));
-#ifdef Q_PROCESSOR_X86
+#if defined(Q_PROCESSOR_X86) && QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        // Qt 6's SSE2 blit finds its first pixel as the plain one does.
         const bool truncatedStart = plan.format == QImage::Format_ARGB32_Premultiplied;
 #else
         const bool truncatedStart = false;

@@ -6,8 +6,8 @@
 class Canvas;
 class QImage;
 
-// The canvas sampled straight from the caller's pixels, the way Qt 5.15 turns,
-// fits (Contain), places and converts them (see directsampling.cpp).
+// The canvas sampled straight from the caller's pixels, the way Qt 5.15 and
+// Qt 6 turn, fit (Contain), place and convert them (see directsampling.cpp).
 namespace DirectSampling {
 
 // Turns (and mirrors) the picture as the map says and fits it onto the

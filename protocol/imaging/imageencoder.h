@@ -16,8 +16,8 @@ class ImageEncoder
 public:
     static QByteArray encode(const QImage &image, const ModelInfo &panel);
 
-    // Most pictures are sampled by the encoder itself, the way Qt 5.15 scales
-    // and turns them. Before its first picture of a pixel format the encoder
+    // Most pictures are sampled by the encoder itself, the way Qt 5.15 and 6 scale
+    // and turn them. Before its first picture of a pixel format the encoder
     // checks that on small probe pictures of the format against Qt's own
     // calls; if this Qt samples differently, it writes one warning and takes
     // Qt's calls from then on. True while the encoder samples itself (runs

@@ -43,10 +43,10 @@ Axis indexedAxis(double inverseScale, int from, int to)
 
 // The raster engine's scaled blit (qt_scale_image_16bit/_32bit): 16-bit fixed
 // point; a last row or column that would read past the source line is left out.
-// On x86 the blit of premultiplied 32-bit pixels is Qt's SSE2 one, which
-// truncates the step before it finds the first pixel: where the fitted extent
-// falls just short of a whole number (206 * (1 / 206)), it starts a pixel
-// earlier than the plain blit.
+// On x86 the blit of premultiplied 32-bit pixels is Qt's SSE2 one, which in
+// Qt 5 truncates the step before it finds the first pixel: where the fitted
+// extent falls just short of a whole number (206 * (1 / 206)), it starts a
+// pixel earlier than the plain blit. Qt 6's starts where the plain one does.
 Axis blitAxis(double targetExtent, int from, int to, int lineLimit, bool truncatedStart)
 {
     const qreal scale = qreal(from) / targetExtent;

@@ -25,8 +25,8 @@ QSize fittedSize(QSize size, int width, int height);
 Axis identityAxis(int n);
 // QImage::transformed for 1- and 8-bit formats.
 Axis indexedAxis(double inverseScale, int from, int to);
-// The raster engine's scaled blit; truncatedStart for the way x86's blit of
-// premultiplied pixels finds its first pixel.
+// The raster engine's scaled blit; truncatedStart for the way Qt 5's blit of
+// premultiplied pixels on x86 finds its first pixel.
 Axis blitAxis(double targetExtent, int from, int to, int lineLimit, bool truncatedStart);
 // The raster engine's texture fetch, both axes at once.
 void fetchAxes(double sx, double sy, int fromW, int fromH, int toW, int toH, Axis &xAxis, Axis &yAxis);

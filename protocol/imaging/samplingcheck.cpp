@@ -14,8 +14,8 @@
 
 // The check at first use
 // ----------------------
-// The encoder's own sampling (directsampling.cpp) imitates Qt 5.15 to the
-// pixel. Another Qt 5 release may scale or turn differently, so before the
+// The encoder's own sampling (directsampling.cpp) imitates Qt 5.15 and Qt 6
+// to the pixel. Another release may scale or turn differently, so before the
 // first picture of a pixel format is encoded, small probe pictures of that
 // format go both ways, for every turn, on small monochrome and colour panels.
 // Each format is checked on its own, the first time a picture brings it: a

@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 KitLink::KitLink(QObject *parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
@@ -145,7 +147,7 @@ void KitLink::dropWaitingSteps(bool tell)
         return;
     if (tell) {
         int pictures = 0;
-        for (const UploadStep &step : qAsConst(m_waiting))
+        for (const UploadStep &step : std::as_const(m_waiting))
             pictures += step.hasPicture() ? 1 : 0;
         qWarning().noquote() << QStringLiteral("The port was closed during an upload: %1 the picture on its "
                                                "way; dropped %2 steps that had not started (%3 of them with a "

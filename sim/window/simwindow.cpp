@@ -94,7 +94,7 @@ void SimWindow::buildMenus()
     m_restart = kitMenu->addAction(tr("Restart"));
     m_restart->setObjectName(QStringLiteral("action_Restart"));
     // Ctrl+R turns the view.
-    m_restart->setShortcut(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_R));
+    m_restart->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(m_restart, &QAction::triggered, m_kit, &SimKit::powerCycle);
     m_plug = kitMenu->addAction(tr("Unplug"));
     m_plug->setObjectName(QStringLiteral("action_Plug"));
@@ -148,7 +148,7 @@ void SimWindow::buildMenus()
     // Holds the kit the other way: upright or on its side.
     QAction *turn = viewMenu->addAction(tr("Turn view"));
     turn->setObjectName(QStringLiteral("action_TurnView"));
-    turn->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_R));
+    turn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(turn, &QAction::triggered, this, [this] {
         m_kit->setView(m_kit->view() == PanelStream::View::Portrait ? PanelStream::View::Landscape
                                                                      : PanelStream::View::Portrait);
@@ -256,7 +256,7 @@ void SimWindow::showPlug()
 {
     const bool plugged = m_kit->isPlugged();
     m_plug->setText(plugged ? tr("Unplug") : tr("Plug in"));
-    m_plug->setShortcut(plugged ? QKeySequence(Qt::CTRL + Qt::Key_U) : QKeySequence(Qt::CTRL + Qt::Key_P));
+    m_plug->setShortcut(plugged ? QKeySequence(Qt::CTRL | Qt::Key_U) : QKeySequence(Qt::CTRL | Qt::Key_P));
     m_restart->setEnabled(plugged);
 }
 

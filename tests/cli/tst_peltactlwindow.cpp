@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // The window, connected to a simulated kit of its own.
@@ -148,7 +150,7 @@ void TestPeltactlWindow::showSendsWhatWindowSends_data()
     QTest::addColumn<QByteArray>("after");
 
     for (const QString &model : models()) {
-        for (const QString &picture : qAsConst(m_pictures)) {
+        for (const QString &picture : std::as_const(m_pictures)) {
             QTest::addRow("%s, %s", qPrintable(model), qPrintable(picture))
                     << model << picture << QStringList() << false << QByteArray();
         }

@@ -31,9 +31,46 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = electronics ] || fail "Section: $(field Section)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
-for library in libqt5core5a libqt5gui5 libqt5widgets5 libqt5serialport5 libc6; do
-    [[ ", $(field Depends)" == *", $library "* ]] || fail "Depends lacks $library: $(field Depends)"
+
+# Depends names the package that holds each library a program links, as this
+# system names it (Debian 13 and Ubuntu 24.04 renamed Qt 5's libqt5core5a to
+# libqt5core5t64, for example), and the Qt libraries are among them.
+unpacked=$out/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+depends=", $(field Depends)"
+# The package that holds a library file, under either of the paths that a
+# merged /usr gives it.
+owner() {
+    local path candidate
+    for path in "$1" "$(readlink -f "$1")"; do
+        for candidate in "$path" "/usr$path" "${path#/usr}"; do
+            dpkg-query -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
+        done
+    done
+    return 1
+}
+linkedQt=()
+for program in "$unpacked"/usr/bin/*; do
+    needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    [ -n "$needed" ] || fail "$(basename "$program") links no library"
+    for library in $needed; do
+        [[ $library == libQt* ]] && linkedQt+=("$library")
+        # "name => path (address)", or "path (address)" for the dynamic loader.
+        path=$(ldd "$program" | awk -v name="$library" '
+            { file = $1; sub(".*/", "", file) }
+            file == name { print ($2 == "=>" ? $3 : $1); exit }')
+        if [ -z "$path" ] || ! package=$(owner "$path"); then
+            fail "$(basename "$program"): no package holds $library ($path)"
+            continue
+        fi
+        [[ "$depends" == *", $package "* || "$depends" == *", $package,"* || "$depends" == *", $package" ]] \
+            || fail "Depends lacks $package, which holds $library of $(basename "$program"): $(field Depends)"
+    done
 done
+for module in Core Gui Widgets SerialPort; do
+    printf '%s\n' "${linkedQt[@]}" | grep -q "^libQt[56]$module\.so" || fail "no program links Qt's $module"
+done
+echo "Depends holds every linked library: $(printf '%s\n' "${linkedQt[@]}" | sort -u | tr '\n' ' ')"
 
 # The maintainer scripts: executable, and what they ask of udev, run with a
 # stand-in udevadm that logs its arguments and a stand-in for udev's /run

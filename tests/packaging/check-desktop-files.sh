@@ -21,11 +21,25 @@ fi
 
 # No network: the screenshot and web addresses are not fetched. Every remark
 # counts, the pedantic ones included: --strict fails on all but those, so they
-# are read from the report ("P: ..." lines).
+# are read from the report ("P: ..." lines, indented under each file by
+# validate-tree). One remark is the validator's, not the metadata's: AppStream
+# before 1.0 (Debian 12 has 0.16) does not know the developer element, which
+# 1.0 asks for in place of developer_name; there that remark is left out.
+version=$(appstreamcli --version | sed -n 's/^AppStream version: *//p')
+echo "appstreamcli $version"
+olderValidator=false
+dpkg --compare-versions "$version" lt 1.0 && olderValidator=true
+unknownDeveloper='^ *I: [^ ]+: unknown-tag developer$'
 appstream() {
-    local output
-    if ! output=$(appstreamcli "$@" --no-net --strict --pedantic --explain 2>&1) \
-            || grep -qE '^[EWIP]: ' <<<"$output"; then
+    local output result=0 remarks
+    output=$(appstreamcli "$@" --no-net --strict --pedantic --explain 2>&1) || result=$?
+    remarks=$(grep -E '^ *[EWIP]: ' <<<"$output" || true)
+    if $olderValidator && grep -qE "$unknownDeveloper" <<<"$remarks"; then
+        # --strict fails on that remark too.
+        remarks=$(grep -vE "$unknownDeveloper" <<<"$remarks" || true)
+        [ -n "$remarks" ] || result=0
+    fi
+    if [ "$result" -ne 0 ] || [ -n "$remarks" ]; then
         echo "$output" >&2
         echo "FAIL: appstreamcli $*" >&2
         status=1

@@ -92,7 +92,8 @@ void TestInstalledIcons::svg()
     QCOMPARE(viewBox.width(), viewBox.height());
 
     // Paths whose data is commands and numbers, every point inside the view box.
-    const QRegularExpression token(QStringLiteral("\\s*([MLCZ]|-?[0-9]+(?:\\.[0-9]+)?)"));
+    // \G holds each match to the offset it is asked at.
+    const QRegularExpression token(QStringLiteral("\\G\\s*([MLCZ]|-?[0-9]+(?:\\.[0-9]+)?)"));
     int paths = 0;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -107,8 +108,7 @@ void TestInstalledIcons::svg()
         QList<qreal> numbers;
         int at = 0;
         while (at < data.size()) {
-            const QRegularExpressionMatch match = token.match(data, at, QRegularExpression::NormalMatch,
-                                                              QRegularExpression::AnchoredMatchOption);
+            const QRegularExpressionMatch match = token.match(data, at);
             QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("path data at %1: ").arg(at) + data.mid(at, 20)));
             bool isNumber = false;
             const qreal value = match.captured(1).toDouble(&isNumber);

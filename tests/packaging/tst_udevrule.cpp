@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <fnmatch.h>
+#include <utility>
 
 // The installed udev rule: it must parse as udev reads it, give the user at
 // the seat access, and match exactly the ports that discovery takes for kits.
@@ -84,7 +85,7 @@ void TestUdevRule::parses()
                                 QStringLiteral("KERNEL")};
     const QStringList assignKeys{QStringLiteral("TAG"), QStringLiteral("MODE"),
                                  QStringLiteral("GROUP")};
-    for (const Field &field : qAsConst(m_fields)) {
+    for (const Field &field : std::as_const(m_fields)) {
         const bool compares = field.op == QLatin1String("==") || field.op == QLatin1String("!=");
         const QString name = field.key.section(QLatin1Char('{'), 0, 0);
         if (name == QLatin1String("ATTRS") || matchKeys.contains(name))

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 
 QByteArray cmd(const char *tail)
@@ -297,7 +299,7 @@ void TestSimBoard::uploadAfterClearKeepsOldPicture()
     const QImage picture = pictureOf(reads.last().right(board.model().bytesPerImage()), board.model());
     QCOMPARE(board.screen(), picture);
     QVERIFY(!shown.isEmpty());
-    for (const QImage &screen : qAsConst(shown))
+    for (const QImage &screen : std::as_const(shown))
         QVERIFY(screen == picture);
     QCOMPARE(board.lastCommand(), QStringLiteral("upload 12000 bytes"));
     // Nothing is left to clear later.

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <csignal>
 #include <sys/types.h>
+#include <utility>
 
 Q_DECLARE_METATYPE(PanelStream::View)
 
@@ -294,7 +295,7 @@ void TestSimProgram::restartPlaysSlideshow()
             },
             TimeoutMs));
     QStringList order;
-    for (int index : qAsConst(seen))
+    for (int index : std::as_const(seen))
         order << QString::number(index);
     for (int i = 1; i < seen.size(); ++i)
         QVERIFY2(seen.at(i) == (seen.at(i - 1) + 1) % 3, qPrintable(order.join(QLatin1Char(' '))));

@@ -1,6 +1,7 @@
 #include "icowriter.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QImage>
 
 QByteArray encodeIco(const QVector<QByteArray> &pngs)

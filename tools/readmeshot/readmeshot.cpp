@@ -7,6 +7,7 @@
 //   readmeshot PHOTO OUTPUT.png
 
 #include "mainwindow.h"
+#include "screenscaling.h"
 #include "simboard.h"
 #include "simkit.h"
 #include "simwindow.h"
@@ -113,7 +114,9 @@ bool run(const QString &photo, const QString &output)
 
 int main(int argc, char *argv[])
 {
+    ScreenScaling::keepQt5Scaling();
     QApplication app(argc, argv);
+    ScreenScaling::restoreEnvironment();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3) {
         std::fputs("usage: readmeshot PHOTO OUTPUT.png\n", stderr);
