@@ -25,13 +25,7 @@ source "$ROOT/tools/windows/kit-runs.sh"
 
 rm -rf "$WORK"
 mkdir -p "$WORK"
-program_pid=
-cleanup() {
-    [ -z "$program_pid" ] || { kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; }
-    stop_kit
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+end_with_script
 
 # A kit as tst_windowonkit expects it: settings apart from a fresh kit's and
 # from the window's own, so that each shown value comes from the kit.
@@ -89,9 +83,7 @@ for side in linux windows; do
         mkdir -p "$(dirname "$SCREENSHOT")"
         "$LINUX/tools/grabscreen/grabscreen" "$SCREENSHOT"
     fi
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-    program_pid=
+    stop_program
     stop_kit
 done
 same_bytes controller

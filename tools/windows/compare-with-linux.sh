@@ -19,13 +19,7 @@ source "$ROOT/tools/windows/kit-runs.sh"
 
 rm -rf "$WORK"
 mkdir -p "$WORK/pictures"
-program_pid=
-cleanup() {
-    [ -z "$program_pid" ] || { kill "$program_pid" 2>/dev/null || true; wait "$program_pid" 2>/dev/null || true; }
-    stop_kit
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+end_with_script
 
 # with_orientation JPEG TAG: the JPEG with an Exif segment right after its
 # start that holds only the orientation tag, as a phone writes it.

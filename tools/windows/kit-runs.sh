@@ -45,6 +45,23 @@ stop_kit() {
     KIT_PID=
 }
 
+# stop_program: ends the program the script started in the background, if
+# one runs (its process in program_pid).
+program_pid=
+stop_program() {
+    [ -n "$program_pid" ] || return 0
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=
+}
+
+# end_with_script: the program and the kit end with the script, however it
+# ends; a Ctrl+C ends it with status 130.
+end_with_script() {
+    trap 'stop_program; stop_kit' EXIT
+    trap 'exit 130' INT TERM
+}
+
 # kit_port SIDE: the kit's port as the programs of that side (linux or
 # windows) name it.
 kit_port() {
