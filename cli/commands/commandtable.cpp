@@ -20,7 +20,7 @@
 
 namespace {
 
-using Pictures = CommandSpec::Pictures;
+using Pictures = CommandEntry::Pictures;
 
 template<typename T>
 std::unique_ptr<Command> make(const CommandLine &commandLine, StopSignals &stopSignals)
@@ -34,29 +34,29 @@ std::unique_ptr<Command> makeFor(const CommandLine &commandLine, StopSignals &st
     return std::make_unique<T>(commandLine, stopSignals, Variant);
 }
 
-QString noCheck(const CommandLine &, const CommandSpec &)
+QString noCheck(const CommandLine &, const CommandEntry &)
 {
     return QString();
 }
 
-QString checkDefaultCurrent(const CommandLine &commandLine, const CommandSpec &spec)
+QString checkDefaultCurrent(const CommandLine &commandLine, const CommandEntry &entry)
 {
     const QString state = commandLine.arguments().first().toLower();
     if (commandLine.isSet(QStringLiteral("default"))
         && (state == QLatin1String("on") || state == QLatin1String("off")))
-        return QStringLiteral("option --default needs a current (usage: %1)").arg(spec.usage());
+        return QStringLiteral("option --default needs a current (usage: %1)").arg(entry.usage());
     return QString();
 }
 
-QString checkOutputGiven(const CommandLine &commandLine, const CommandSpec &spec)
+QString checkOutputGiven(const CommandLine &commandLine, const CommandEntry &entry)
 {
     if (commandLine.value(QStringLiteral("output")).isEmpty())
-        return QStringLiteral("%1 needs the file to write (usage: %2)").arg(QLatin1String(spec.name), spec.usage());
+        return QStringLiteral("%1 needs the file to write (usage: %2)").arg(QLatin1String(entry.name), entry.usage());
     return QString();
 }
 
 // In the order the help lists them.
-const CommandSpec Table[] = {
+const CommandEntry Table[] = {
     {"list", "", 0, 0,
      "List the attached kits: port, system location, serial number and description.",
      {}, Pictures::None, noCheck,
@@ -197,7 +197,7 @@ const CommandSpec Table[] = {
 
 } // namespace
 
-bool CommandSpec::hasOption(const QString &option) const
+bool CommandEntry::hasOption(const QString &option) const
 {
     for (const CommandOption &own : options) {
         if (option == QLatin1String(own.name))
@@ -206,7 +206,7 @@ bool CommandSpec::hasOption(const QString &option) const
     return false;
 }
 
-QString CommandSpec::optionDescription(const QString &option) const
+QString CommandEntry::optionDescription(const QString &option) const
 {
     for (const CommandOption &own : options) {
         if (option == QLatin1String(own.name))
@@ -215,7 +215,7 @@ QString CommandSpec::optionDescription(const QString &option) const
     return QString();
 }
 
-QString CommandSpec::usage() const
+QString CommandEntry::usage() const
 {
     QString text = QStringLiteral("peltactl [options] ") + QLatin1String(name);
     if (*synopsis)
@@ -225,19 +225,19 @@ QString CommandSpec::usage() const
 
 namespace CommandTable {
 
-QVector<const CommandSpec *> all()
+QVector<const CommandEntry *> all()
 {
-    QVector<const CommandSpec *> specs;
-    for (const CommandSpec &spec : Table)
-        specs.append(&spec);
-    return specs;
+    QVector<const CommandEntry *> entries;
+    for (const CommandEntry &entry : Table)
+        entries.append(&entry);
+    return entries;
 }
 
-const CommandSpec *find(const QString &name)
+const CommandEntry *find(const QString &name)
 {
-    for (const CommandSpec &spec : Table) {
-        if (name == QLatin1String(spec.name))
-            return &spec;
+    for (const CommandEntry &entry : Table) {
+        if (name == QLatin1String(entry.name))
+            return &entry;
     }
     return nullptr;
 }

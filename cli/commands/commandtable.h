@@ -21,7 +21,7 @@ struct CommandOption
 // One command of peltactl: its name, what the help says of it, the arguments
 // and options it takes, what it checks of the command line beyond that, its
 // JSON result, and the object that carries it out.
-struct CommandSpec
+struct CommandEntry
 {
     // The picture options it takes: none, all of them, or all but --dither
     // (compare shows every dithering method).
@@ -35,7 +35,7 @@ struct CommandSpec
     QVector<CommandOption> options; // its own
     Pictures pictures;
     // What else the command line must hold: the usage error, or empty.
-    QString (*check)(const CommandLine &commandLine, const CommandSpec &spec);
+    QString (*check)(const CommandLine &commandLine, const CommandEntry &entry);
     // What it prints with --json when it succeeds, for the help: the keys of
     // its object; empty for none.
     const char *jsonKeys;
@@ -52,9 +52,9 @@ struct CommandSpec
 namespace CommandTable {
 
 // Every command, in the order the help lists them.
-QVector<const CommandSpec *> all();
+QVector<const CommandEntry *> all();
 // The command of that name, or nullptr.
-const CommandSpec *find(const QString &name);
+const CommandEntry *find(const QString &name);
 
 } // namespace CommandTable
 

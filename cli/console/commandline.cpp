@@ -18,7 +18,7 @@ constexpr double MaxTimeoutSeconds = 3600;
 // own in the help).
 enum class Section { Global, Command, Picture };
 
-struct OptionSpec
+struct OptionEntry
 {
     const char *name;
     char shortName;        // 0: none
@@ -29,7 +29,7 @@ struct OptionSpec
     bool choosesDither = false;
 };
 
-const OptionSpec OptionSpecs[] = {
+const OptionEntry OptionEntries[] = {
     {"port", 'p', "PORT", Section::Global,
      "The kit's serial port, for example /dev/ttyACM0, COM3, or a relative path to a link. "
      "Default: the environment variable PELTA_PORT, else the one kit attached."},
@@ -99,20 +99,20 @@ const OptionSpec OptionSpecs[] = {
      "off, equally on both sides) or stretch (fills the panel, the aspect ratio not kept)."},
 };
 
-const OptionSpec *findOption(const QString &name)
+const OptionEntry *findOption(const QString &name)
 {
-    for (const OptionSpec &spec : OptionSpecs) {
-        if (name == QLatin1String(spec.name))
-            return &spec;
+    for (const OptionEntry &entry : OptionEntries) {
+        if (name == QLatin1String(entry.name))
+            return &entry;
     }
     return nullptr;
 }
 
-const OptionSpec *findShortOption(QChar name)
+const OptionEntry *findShortOption(QChar name)
 {
-    for (const OptionSpec &spec : OptionSpecs) {
-        if (spec.shortName && name == QLatin1Char(spec.shortName))
-            return &spec;
+    for (const OptionEntry &entry : OptionEntries) {
+        if (entry.shortName && name == QLatin1Char(entry.shortName))
+            return &entry;
     }
     return nullptr;
 }
@@ -120,7 +120,7 @@ const OptionSpec *findShortOption(QChar name)
 // Whether the option is for the command: every option that is for all
 // commands, the command's own, and the picture options of a command that
 // encodes pictures.
-bool appliesTo(const OptionSpec &option, const CommandSpec &command)
+bool appliesTo(const OptionEntry &option, const CommandEntry &command)
 {
     switch (option.section) {
     case Section::Global:
@@ -128,8 +128,8 @@ bool appliesTo(const OptionSpec &option, const CommandSpec &command)
     case Section::Command:
         return command.hasOption(QLatin1String(option.name));
     case Section::Picture:
-        return command.pictures == CommandSpec::Pictures::Encoded
-               || (command.pictures == CommandSpec::Pictures::EveryDither && !option.choosesDither);
+        return command.pictures == CommandEntry::Pictures::Encoded
+               || (command.pictures == CommandEntry::Pictures::EveryDither && !option.choosesDither);
     }
     return false;
 }
@@ -232,14 +232,14 @@ bool CommandLine::parseLongOption(const QStringList &given, int *index)
         value = name.mid(equals + 1);
         name.truncate(equals);
     }
-    const OptionSpec *spec = findOption(name);
-    if (!spec)
+    const OptionEntry *entry = findOption(name);
+    if (!entry)
         return fail(QStringLiteral("unknown option --%1; see peltactl --help").arg(name));
-    if (spec->valueName && !inlineValue) {
+    if (entry->valueName && !inlineValue) {
         if (*index + 1 >= given.size())
-            return fail(QStringLiteral("option --%1 needs a value (%2)").arg(name, QLatin1String(spec->valueName)));
+            return fail(QStringLiteral("option --%1 needs a value (%2)").arg(name, QLatin1String(entry->valueName)));
         value = given.at(++*index);
-    } else if (!spec->valueName && inlineValue) {
+    } else if (!entry->valueName && inlineValue) {
         return fail(QStringLiteral("option --%1 takes no value").arg(name));
     }
     m_values.insert(name, value);
@@ -251,11 +251,11 @@ bool CommandLine::parseShortOptions(const QStringList &given, int *index)
     // Short options may be grouped ("-qp PORT"); a value may follow at once ("-pPORT").
     const QString &argument = given.at(*index);
     for (int j = 1; j < argument.size(); ++j) {
-        const OptionSpec *spec = findShortOption(argument.at(j));
-        if (!spec)
+        const OptionEntry *entry = findShortOption(argument.at(j));
+        if (!entry)
             return fail(QStringLiteral("unknown option -%1; see peltactl --help").arg(argument.at(j)));
-        const QString name = QLatin1String(spec->name);
-        if (!spec->valueName) {
+        const QString name = QLatin1String(entry->name);
+        if (!entry->valueName) {
             m_values.insert(name, QString());
             continue;
         }
@@ -264,7 +264,7 @@ bool CommandLine::parseShortOptions(const QStringList &given, int *index)
             if (*index + 1 >= given.size())
                 return fail(QStringLiteral("option -%1 needs a value (%2)")
                                     .arg(argument.at(j))
-                                    .arg(QLatin1String(spec->valueName)));
+                                    .arg(QLatin1String(entry->valueName)));
             value = given.at(++*index);
         }
         m_values.insert(name, value);
@@ -275,11 +275,11 @@ bool CommandLine::parseShortOptions(const QStringList &given, int *index)
 
 bool CommandLine::checkCommand()
 {
-    const CommandSpec *command = CommandTable::find(m_command);
+    const CommandEntry *command = CommandTable::find(m_command);
     if (!command)
         return fail(QStringLiteral("unknown command \"%1\"; see peltactl --help").arg(m_command));
 
-    for (const OptionSpec &option : OptionSpecs) {
+    for (const OptionEntry &option : OptionEntries) {
         if (m_values.contains(QLatin1String(option.name)) && !appliesTo(option, *command))
             return fail(QStringLiteral("option --%1 does not apply to %2 (usage: %3)")
                                 .arg(QLatin1String(option.name), m_command, command->usage()));
@@ -315,22 +315,22 @@ bool CommandLine::checkTimeout()
 namespace {
 
 // "-p, --port PORT", "    --slot N".
-QString optionNames(const OptionSpec &spec)
+QString optionNames(const OptionEntry &entry)
 {
-    QString name = spec.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(spec.shortName))
+    QString name = entry.shortName ? QStringLiteral("-%1, ").arg(QLatin1Char(entry.shortName))
                                    : QStringLiteral("    ");
-    name += QStringLiteral("--") + QLatin1String(spec.name);
-    if (spec.valueName)
-        name += QLatin1Char(' ') + QLatin1String(spec.valueName);
+    name += QStringLiteral("--") + QLatin1String(entry.name);
+    if (entry.valueName)
+        name += QLatin1Char(' ') + QLatin1String(entry.valueName);
     return name;
 }
 
 // The commands whose own option it is, in the command table's order: "slides, slideshow".
-QString ownersOf(const OptionSpec &spec)
+QString ownersOf(const OptionEntry &entry)
 {
     QStringList owners;
-    for (const CommandSpec *command : CommandTable::all()) {
-        if (command->hasOption(QLatin1String(spec.name)))
+    for (const CommandEntry *command : CommandTable::all()) {
+        if (command->hasOption(QLatin1String(entry.name)))
             owners << QLatin1String(command->name);
     }
     return owners.join(QStringLiteral(", "));
@@ -338,27 +338,27 @@ QString ownersOf(const OptionSpec &spec)
 
 void addOptions(QString *text, Section section)
 {
-    for (const OptionSpec &spec : OptionSpecs) {
-        if (spec.section != section)
+    for (const OptionEntry &entry : OptionEntries) {
+        if (entry.section != section)
             continue;
-        QString description = QLatin1String(spec.description);
+        QString description = QLatin1String(entry.description);
         if (section == Section::Command)
-            description = ownersOf(spec) + QStringLiteral(": ") + description;
-        if (spec.choosesDither)
+            description = ownersOf(entry) + QStringLiteral(": ") + description;
+        if (entry.choosesDither)
             description += QStringLiteral(" Not for compare, which shows them all.");
-        addEntry(text, optionNames(spec), description);
+        addEntry(text, optionNames(entry), description);
     }
 }
 
 // The options of one command in a section, under the title; nothing when it has none.
-void addOptionsOf(QString *text, const CommandSpec &command, Section section, const QString &title)
+void addOptionsOf(QString *text, const CommandEntry &command, Section section, const QString &title)
 {
     QString entries;
-    for (const OptionSpec &spec : OptionSpecs) {
-        if (spec.section != section || !appliesTo(spec, command))
+    for (const OptionEntry &entry : OptionEntries) {
+        if (entry.section != section || !appliesTo(entry, command))
             continue;
-        const QString own = command.optionDescription(QLatin1String(spec.name));
-        addEntry(&entries, optionNames(spec), own.isEmpty() ? QLatin1String(spec.description) : own);
+        const QString own = command.optionDescription(QLatin1String(entry.name));
+        addEntry(&entries, optionNames(entry), own.isEmpty() ? QLatin1String(entry.description) : own);
     }
     if (!entries.isEmpty())
         *text += QLatin1Char('\n') + title + QStringLiteral(":\n") + entries;
@@ -414,12 +414,12 @@ QString CommandLine::helpText()
             "first ask the board for its model.\n"
             "\n"
             "Commands:\n");
-    for (const CommandSpec *command : CommandTable::all()) {
-        const CommandSpec &spec = *command;
-        QString name = QLatin1String(spec.name);
-        if (*spec.synopsis)
-            name += QLatin1Char(' ') + QLatin1String(spec.synopsis);
-        addEntry(&text, name, QLatin1String(spec.description));
+    for (const CommandEntry *command : CommandTable::all()) {
+        const CommandEntry &entry = *command;
+        QString name = QLatin1String(entry.name);
+        if (*entry.synopsis)
+            name += QLatin1Char(' ') + QLatin1String(entry.synopsis);
+        addEntry(&text, name, QLatin1String(entry.description));
     }
 
     text += QStringLiteral("\nOptions:\n");
@@ -442,7 +442,7 @@ QString CommandLine::helpText()
             "\n"
             "With --json, standard output holds one JSON document: what the command\n"
             "reports, or an object that says what it did, with these keys:\n");
-    for (const CommandSpec *command : CommandTable::all()) {
+    for (const CommandEntry *command : CommandTable::all()) {
         if (*command->jsonKeys)
             addEntry(&text, QLatin1String(command->name), QLatin1String(command->jsonKeys));
     }
@@ -472,19 +472,19 @@ QString CommandLine::helpText()
 
 QString CommandLine::commandHelpText(const QString &command)
 {
-    const CommandSpec *spec = CommandTable::find(command);
-    if (!spec)
+    const CommandEntry *entry = CommandTable::find(command);
+    if (!entry)
         return QString();
-    QString text = QStringLiteral("Usage: ") + spec->usage() + QStringLiteral("\n\n");
-    appendWrapped(&text, QString(), QLatin1String(spec->description), 0);
-    addOptionsOf(&text, *spec, Section::Command, QStringLiteral("Options"));
-    addOptionsOf(&text, *spec, Section::Picture, QStringLiteral("Picture options"));
-    if (*spec->jsonKeys) {
+    QString text = QStringLiteral("Usage: ") + entry->usage() + QStringLiteral("\n\n");
+    appendWrapped(&text, QString(), QLatin1String(entry->description), 0);
+    addOptionsOf(&text, *entry, Section::Command, QStringLiteral("Options"));
+    addOptionsOf(&text, *entry, Section::Picture, QStringLiteral("Picture options"));
+    if (*entry->jsonKeys) {
         text += QLatin1Char('\n');
         appendWrapped(&text, QString(),
                       QStringLiteral("With --json: %1. On failure, an object with error and exit_code, beside "
                                      "the keys of what was done by then.")
-                              .arg(QLatin1String(spec->jsonKeys)),
+                              .arg(QLatin1String(entry->jsonKeys)),
                       0);
     }
     text += QStringLiteral("\nOptions for every command, such as --port and --json: see peltactl --help.\n");
